@@ -1,0 +1,25 @@
+#include "platform/Log.h"
+
+#include <cstdio>
+
+namespace engine {
+
+namespace {
+std::function<void(const std::string&)>& sink() {
+    static std::function<void(const std::string&)> s;
+    return s;
+}
+} // namespace
+
+void log(const std::string& line) {
+    if (sink()) {
+        sink()(line);
+        return;
+    }
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
+}
+
+void setLogSink(std::function<void(const std::string&)> s) { sink() = std::move(s); }
+
+} // namespace engine
