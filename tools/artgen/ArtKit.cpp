@@ -1,0 +1,88 @@
+#include "ArtKit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace art {
+
+std::vector<Registration>& registry() {
+    static std::vector<Registration> r;
+    return r;
+}
+
+bool registerArt(std::string family, std::function<bool(const std::string&)> matches, DrawFn draw) {
+    registry().push_back({std::move(family), std::move(matches), std::move(draw)});
+    return true;
+}
+
+bool registerArt(std::string family, const std::string& exactName, DrawFn draw) {
+    return registerArt(std::move(family), [exactName](const std::string& n) { return n == exactName; },
+                       std::move(draw));
+}
+
+double outlineWidth(double size) { return std::clamp(size * 0.055, 1.0, 6.0); }
+
+void setRGB(cairo_t* cr, RGB c, double a) { cairo_set_source_rgba(cr, c.r, c.g, c.b, a); }
+
+cairo_pattern_t* ballShade(double cx, double cy, double r, RGB light, RGB mid, RGB dark) {
+    cairo_pattern_t* p = cairo_pattern_create_radial(cx - 0.35 * r, cy - 0.35 * r, 0.05 * r, cx, cy, r);
+    cairo_pattern_add_color_stop_rgb(p, 0.0, light.r, light.g, light.b);
+    cairo_pattern_add_color_stop_rgb(p, 0.55, mid.r, mid.g, mid.b);
+    cairo_pattern_add_color_stop_rgb(p, 1.0, dark.r, dark.g, dark.b);
+    return p;
+}
+
+cairo_pattern_t* greyBallShade(double cx, double cy, double r) {
+    return ballShade(cx, cy, r, ink::fillLight, ink::fillMid, ink::fillShadow);
+}
+
+void circlePath(cairo_t* cr, double cx, double cy, double r) {
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, cx, cy, r, 0, 2 * std::numbers::pi);
+    cairo_close_path(cr);
+}
+
+void roundedRectPath(cairo_t* cr, double x, double y, double w, double h, double r) {
+    r = std::min({r, w / 2, h / 2});
+    const double pi = std::numbers::pi;
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x + w - r, y + r, r, -pi / 2, 0);
+    cairo_arc(cr, x + w - r, y + h - r, r, 0, pi / 2);
+    cairo_arc(cr, x + r, y + h - r, r, pi / 2, pi);
+    cairo_arc(cr, x + r, y + r, r, pi, 3 * pi / 2);
+    cairo_close_path(cr);
+}
+
+void blobPath(cairo_t* cr, double cx, double cy, double r, double jitter, int n, std::uint32_t seed) {
+    ArtRandom rnd(seed);
+    std::vector<double> rad(n);
+    for (auto& v : rad) v = r + rnd.range(-jitter, jitter);
+    auto pt = [&](int i) {
+        double a = 2 * std::numbers::pi * ((i % n + n) % n) / n;
+        double rr = rad[(i % n + n) % n];
+        return std::pair{cx + rr * std::cos(a), cy + rr * std::sin(a)};
+    };
+    // Catmull-Rom through the points, as cubic Béziers.
+    cairo_new_sub_path(cr);
+    auto [x0, y0] = pt(0);
+    cairo_move_to(cr, x0, y0);
+    for (int i = 0; i < n; ++i) {
+        auto [ax, ay] = pt(i - 1);
+        auto [bx, by] = pt(i);
+        auto [qx, qy] = pt(i + 1);
+        auto [dx, dy] = pt(i + 2);
+        cairo_curve_to(cr, bx + (qx - ax) / 6, by + (qy - ay) / 6, qx - (dx - bx) / 6, qy - (dy - by) / 6, qx, qy);
+    }
+    cairo_close_path(cr);
+}
+
+double ArtRandom::next() {
+    // xorshift32
+    s_ ^= s_ << 13;
+    s_ ^= s_ >> 17;
+    s_ ^= s_ << 5;
+    return (s_ >> 8) / 16777216.0;
+}
+
+} // namespace art
