@@ -1,6 +1,7 @@
 #include "ArtKit.h"
 
 #include <algorithm>
+#include <map>
 #include <cmath>
 #include <numbers>
 
@@ -19,6 +20,67 @@ bool registerArt(std::string family, std::function<bool(const std::string&)> mat
 bool registerArt(std::string family, const std::string& exactName, DrawFn draw) {
     return registerArt(std::move(family), [exactName](const std::string& n) { return n == exactName; },
                        std::move(draw));
+}
+
+namespace {
+std::map<std::string, ImageSpec>& specs() {
+    static std::map<std::string, ImageSpec> s;
+    return s;
+}
+} // namespace
+
+const ImageSpec* findSpec(const std::string& name) {
+    auto it = specs().find(name);
+    return it == specs().end() ? nullptr : &it->second;
+}
+
+void addSpec(const ImageSpec& spec) { specs()[spec.name] = spec; }
+
+bool drawImage(cairo_t* cr, const std::string& name, double cx, double cy, double w, double h, const RGB* tint,
+               double rotationDeg, double alpha) {
+    const ImageSpec* spec = findSpec(name);
+    if (!spec) return false;
+    const Registration* reg = nullptr;
+    for (auto& r : registry())
+        if (r.matches(name)) {
+            reg = &r;
+            break;
+        }
+    if (!reg) return false;
+    // Render at the device resolution of the target so nested art stays crisp.
+    double ux = 1, uy = 0;
+    cairo_user_to_device_distance(cr, &ux, &uy);
+    double k = std::max(1.0, std::hypot(ux, uy)) * std::max(w / spec->width, h / spec->height);
+    int pw = std::max(1, static_cast<int>(std::ceil(spec->width * k)));
+    int ph = std::max(1, static_cast<int>(std::ceil(spec->height * k)));
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pw, ph);
+    cairo_t* sc = cairo_create(s);
+    cairo_scale(sc, pw / spec->width, ph / spec->height);
+    reg->draw(sc, *spec);
+    cairo_destroy(sc);
+    cairo_surface_flush(s);
+    if (tint) {
+        unsigned char* d = cairo_image_surface_get_data(s);
+        int stride = cairo_image_surface_get_stride(s);
+        for (int y = 0; y < ph; ++y)
+            for (int x = 0; x < pw; ++x) {
+                auto* p = reinterpret_cast<std::uint32_t*>(d + y * stride) + x;
+                std::uint32_t v = *p, a = v >> 24;
+                auto ch = [&](int shift, double f) { return static_cast<std::uint32_t>(((v >> shift) & 255) * f); };
+                *p = (a << 24) | (ch(16, tint->r) << 16) | (ch(8, tint->g) << 8) | ch(0, tint->b);
+            }
+        cairo_surface_mark_dirty(s);
+    }
+    cairo_save(cr);
+    cairo_translate(cr, cx, cy);
+    cairo_rotate(cr, rotationDeg * std::numbers::pi / 180.0);
+    cairo_translate(cr, -w / 2, -h / 2);
+    cairo_scale(cr, w / pw, h / ph);
+    cairo_set_source_surface(cr, s, 0, 0);
+    cairo_paint_with_alpha(cr, alpha);
+    cairo_restore(cr);
+    cairo_surface_destroy(s);
+    return true;
 }
 
 double outlineWidth(double size) { return std::clamp(size * 0.055, 1.0, 6.0); }

@@ -16,6 +16,10 @@
 
 namespace art {
 
+struct RGB {
+    double r, g, b;
+};
+
 struct ImageSpec {
     std::string name;  // "regular_planet_small_a_filling" (no folder, no ending, no @2x)
     double width = 0;  // base size in pixels (the plain file's size)
@@ -48,11 +52,18 @@ bool registerArt(std::string family, const std::string& exactName, DrawFn draw);
     static void ART_CONCAT(artDraw_, __LINE__)([[maybe_unused]] cairo_t * cr,                          \
                                                [[maybe_unused]] const ::art::ImageSpec& spec)
 
-// ------------------------------------------------------------------ style helpers
+// Every manifest row by name, filled in by the generator before drawing starts.
+const ImageSpec* findSpec(const std::string& name);
+void addSpec(const ImageSpec& spec);
 
-struct RGB {
-    double r, g, b;
-};
+// Draws another registered image (at its manifest size scaled to w x h) centred at
+// (cx, cy), optionally tinted (multiplied, as the game tints fillings) and rotated by
+// rotationDeg. Composite art (tutorial panels, title cards) is built from the game's own
+// images this way so that it always matches them. Answers false for an unknown name.
+bool drawImage(cairo_t* cr, const std::string& name, double cx, double cy, double w, double h,
+               const RGB* tint = nullptr, double rotationDeg = 0, double alpha = 1.0);
+
+// ------------------------------------------------------------------ style helpers
 
 // The house palette for untinted art (plain images). Fillings stay neutral grey.
 namespace ink {

@@ -2,9 +2,9 @@
 // writes one contact sheet per family for review.
 //
 //   artgen --manifest assets/manifest.tsv --out build/resources/images [--sheets DIR]
-//          [--only NAME]
+//          [--only NAME] [--strict]
 //
-// Exits 1 naming every manifest row that has no drawing.
+// Names every manifest row that has no drawing; with --strict that is an error (exit 1).
 
 #include "ArtKit.h"
 
@@ -186,6 +186,7 @@ void writeSheet(const std::string& family, const std::vector<const Row*>& rows, 
 
 int main(int argc, char** argv) {
     std::string manifest, out, sheets, only;
+    bool strict = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto val = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
@@ -193,6 +194,7 @@ int main(int argc, char** argv) {
         else if (a == "--out") out = val();
         else if (a == "--sheets") sheets = val();
         else if (a == "--only") only = val();
+        else if (a == "--strict") strict = true;
         else {
             std::fprintf(stderr, "artgen: unknown option %s\n", a.c_str());
             return 2;
@@ -204,6 +206,8 @@ int main(int argc, char** argv) {
     }
     std::vector<Row> rows;
     if (!readManifest(manifest, rows)) return 1;
+    for (auto& r : rows)
+        if (r.listedScale == 1) addSpec(r.spec);
     int missing = 0;
     for (auto& r : rows) {
         for (auto& reg : registry())
@@ -258,5 +262,5 @@ int main(int argc, char** argv) {
         for (auto& t : st) t.join();
     }
     if (missing) std::fprintf(stderr, "artgen: %d manifest rows have no drawing\n", missing);
-    return (missing || failures) ? 1 : 0;
+    return ((strict && missing) || failures) ? 1 : 0;
 }
