@@ -1,0 +1,221 @@
+#include "platform/Files.h"
+
+#include "platform/Log.h"
+
+#include <SDL.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+#ifndef CLOVO_DEFAULT_RESOURCES
+#define CLOVO_DEFAULT_RESOURCES "resources"
+#endif
+
+struct Dirs {
+    std::mutex m;
+    fs::path resources = CLOVO_DEFAULT_RESOURCES;
+    fs::path documents;
+    bool documentsSet = false;
+};
+
+Dirs& dirs() {
+    static Dirs d;
+    return d;
+}
+
+std::string errnoText(int e) { return std::strerror(e); }
+
+// Writes all of `data` to fd; false on any error (errno kept).
+bool writeAll(int fd, const char* p, size_t n) {
+    while (n > 0) {
+        ssize_t w = ::write(fd, p, n);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += w;
+        n -= static_cast<size_t>(w);
+    }
+    return true;
+}
+
+} // namespace
+
+void Files::setResourceDir(const fs::path& dir) {
+    std::lock_guard<std::mutex> lock(dirs().m);
+    dirs().resources = dir;
+}
+
+fs::path Files::resourceDir() {
+    std::lock_guard<std::mutex> lock(dirs().m);
+    return dirs().resources;
+}
+
+void Files::setDocumentsDir(const fs::path& dir) {
+    std::lock_guard<std::mutex> lock(dirs().m);
+    dirs().documents = dir;
+    dirs().documentsSet = true;
+}
+
+fs::path Files::documentsDir() {
+    std::lock_guard<std::mutex> lock(dirs().m);
+    Dirs& d = dirs();
+    if (!d.documentsSet) {
+        d.documentsSet = true;
+        if (char* pref = SDL_GetPrefPath("ClovoDrifto", "ClovoDrifto")) {
+            d.documents = pref;
+            SDL_free(pref);
+        } else {
+            d.documents = fs::current_path();
+            engine::log(std::string("Files: no preferences folder (") + SDL_GetError() +
+                        "), saving in " + d.documents.string());
+        }
+    }
+    return d.documents;
+}
+
+std::string Files::resourcePath(const std::string& rel) {
+    fs::path p(rel);
+    if (p.is_absolute()) return rel;
+    return (resourceDir() / p).string();
+}
+
+std::optional<std::string> Files::readFile(const std::string& path) {
+    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+    if (!rw) return std::nullopt;
+    std::string out;
+    Sint64 size = SDL_RWsize(rw);
+    if (size > 0) out.reserve(static_cast<size_t>(size));
+    char buf[65536];
+    for (;;) {
+        size_t n = SDL_RWread(rw, buf, 1, sizeof buf);
+        if (n == 0) break;
+        out.append(buf, n);
+    }
+    SDL_RWclose(rw);
+    return out;
+}
+
+std::optional<std::string> Files::readResource(const std::string& rel) {
+    std::string path = resourcePath(rel);
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) return std::nullopt;
+    return readFile(path);
+}
+
+std::vector<std::string> Files::splitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t nl = text.find('\n', start);
+        size_t end = nl == std::string::npos ? text.size() : nl;
+        size_t len = end - start;
+        if (len > 0 && text[start + len - 1] == '\r') --len;
+        lines.emplace_back(text, start, len);
+        if (nl == std::string::npos) break;
+        start = nl + 1;
+    }
+    return lines;
+}
+
+std::optional<std::vector<std::string>> Files::readResourceLines(const std::string& rel) {
+    auto text = readResource(rel);
+    if (!text) return std::nullopt;
+    return splitLines(*text);
+}
+
+bool Files::resourceExists(const std::string& rel) {
+    std::string path = resourcePath(rel);
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) return false;
+    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+    if (!rw) return false;
+    SDL_RWclose(rw);
+    return true;
+}
+
+std::string Files::documentPath(const std::string& name) { return (documentsDir() / name).string(); }
+
+std::optional<std::string> Files::readDocument(const std::string& name) {
+    std::string path = documentPath(name);
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) return std::nullopt;
+    return readFile(path);
+}
+
+bool Files::documentExists(const std::string& name) {
+    std::error_code ec;
+    return fs::is_regular_file(documentPath(name), ec);
+}
+
+bool Files::writeDocument(const std::string& name, const std::string& data) {
+    const fs::path target = documentsDir() / name;
+    const fs::path folder = target.parent_path();
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+
+    static std::atomic<unsigned> counter{0};
+    std::string tempName = ".";
+    tempName += target.filename().string();
+    tempName += ".tmp-";
+    tempName += std::to_string(::getpid());
+    tempName += '-';
+    tempName += std::to_string(++counter);
+    const fs::path temp = folder / tempName;
+
+    auto fail = [&](const char* step, int e) {
+        ::unlink(temp.c_str());
+        engine::log("Files: could not write " + target.string() + " (" + step + ": " +
+                    errnoText(e) + "); the previous file is kept");
+        return false;
+    };
+
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        int e = errno;
+        engine::log("Files: could not write " + target.string() + " (create " + temp.filename().string() +
+                    ": " + errnoText(e) + "); the previous file is kept");
+        return false;
+    }
+    if (!writeAll(fd, data.data(), data.size())) {
+        int e = errno;
+        ::close(fd);
+        return fail("write", e);
+    }
+    if (::fsync(fd) != 0) {
+        int e = errno;
+        ::close(fd);
+        return fail("fsync", e);
+    }
+    if (::close(fd) != 0) return fail("close", errno);
+    if (::rename(temp.c_str(), target.c_str()) != 0) return fail("rename", errno);
+
+    // Make the rename itself durable.
+    int dfd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+    return true;
+}
+
+bool Files::removeDocument(const std::string& name) {
+    std::error_code ec;
+    fs::path p = documentPath(name);
+    if (fs::is_directory(p, ec)) return false;
+    return fs::remove(p, ec) && !ec;
+}
+
+} // namespace engine
