@@ -1,0 +1,223 @@
+#pragma once
+// The renderer: draws the display tree (Display.h) with SDL's 2D renderer.
+//
+// One code path for the window and for headless runs: every frame is drawn into a
+// target texture of the device size (960 x 640 by default), entirely through
+// SDL_RenderGeometry. present() copies that frame into the window, scaled uniformly with
+// black bars (letterbox); screenshot() reads the same frame back, so a screenshot shows
+// exactly what a player sees.
+//
+// Headless runs use SDL's "offscreen" video driver, which gives OpenGL through EGL (Mesa)
+// without a display. Where no accelerated renderer can be created, SDL's software renderer
+// takes over (one console line says so); it draws the same pictures, only slower.
+//
+// Coordinates: everything the game hands in is in content units (480 x 320-ish, see
+// ContentMetrics); the renderer multiplies by ContentMetrics::pixelsPerUnit.
+//
+// Filtering: textures are sampled linearly. The art is scaled by the camera's zoom and
+// turned all the time, and nearest-neighbour sampling makes turning and zooming sprites
+// shimmer. "No antialiasing" holds for geometry: no multisampling is requested, so the
+// edges of rectangles, circles and lines are hard pixel edges.
+//
+// Not thread-safe: call everything from the main (event) thread.
+
+#include "platform/Display.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace engine {
+
+struct RenderConfig {
+    bool headless = false;            // offscreen driver, hidden window
+    int deviceWidth = 960, deviceHeight = 640; // pixels of the drawn frame
+    std::string title = "Clovo Drifto";
+    std::string resourceDir;          // folder that "images/foo.gnp" is relative to
+    bool vsync = true;                // windowed only: wait for the display's refresh
+    bool forceSoftware = false;       // use SDL's software renderer (tests of the fallback)
+};
+
+// A GPU texture made from one image file. Shared by every object that shows the file;
+// the renderer's cache holds it weakly, so it is released when the last user lets go.
+// Textures die with the renderer: after shutdown() they are empty (valid() false).
+class Texture {
+public:
+    ~Texture();
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
+
+    const std::string& path() const { return path_; } // as requested ("images/foo.gnp")
+    const std::string& file() const { return file_; } // the file loaded ("images/foo@2x.gnp")
+    int pixelWidth() const { return pw_; }            // pixels of the loaded file
+    int pixelHeight() const { return ph_; }
+    int variantScale() const { return variant_; }     // 1, 2 or 4 (the file's "@Nx")
+    // Size in base pixels: the size of the plain (1x) file. Source rectangles handed to
+    // the triangle interface and sheet frames are measured in these.
+    double baseWidth() const { return double(pw_) / variant_; }
+    double baseHeight() const { return double(ph_) / variant_; }
+    bool valid() const { return tex_ != nullptr; }
+    SDL_Texture* handle() const { return tex_; } // for the renderer only
+
+private:
+    friend class Renderer;
+    Texture() = default;
+    void release();
+    std::string path_, file_;
+    int pw_ = 0, ph_ = 0, variant_ = 1;
+    SDL_Texture* tex_ = nullptr;
+};
+
+// Counters of the last rendered frame (benchmarks and tests of batching).
+struct RenderStats {
+    int objects = 0;      // display objects drawn
+    int drawCalls = 0;    // SDL_RenderGeometry calls
+    int triangles = 0;
+    int maskPasses = 0;   // masked objects composited
+};
+
+class Renderer {
+public:
+    static Renderer& get();
+
+    // ---- life cycle
+    // Initialises SDL's video subsystem, the window (hidden when headless), the renderer
+    // and the frame target, and sets the stage's content metrics for the device size.
+    // Answers false (with a console line) when no renderer at all can be made.
+    bool init(const RenderConfig& config);
+    // Releases every texture (objects keep empty textures that draw nothing), the
+    // renderer and the window, and quits the video subsystem. Safe to call twice.
+    void shutdown();
+    bool isInitialized() const { return renderer_ != nullptr; }
+    bool isHeadless() const { return config_.headless; }
+    bool isSoftware() const { return software_; } // the software fallback is in use
+    std::string backendName() const;              // "opengl", "opengles2", "software"
+    const RenderConfig& config() const { return config_; }
+    SDL_Window* window() const { return window_; }
+    SDL_Renderer* sdlRenderer() const { return renderer_; }
+
+    // ---- frames
+    // Draws the stage into the frame: clears to Stage::get().background, then the tree
+    // below Stage::get().root() depth-first (invisible objects and their children are
+    // skipped, alpha multiplies down the tree, masks clip their object's subtree).
+    void render();
+    // Windowed: shows the last frame in the window, scaled uniformly to fit, centred,
+    // with black bars. Headless: nothing to show (the frame stays readable).
+    void present();
+    // Writes the last rendered frame (device pixels) as a PNG. False on failure (logged).
+    bool screenshot(const std::string& pngPath);
+    // The last rendered frame as RGBA bytes, rows top to bottom (width x height x 4).
+    bool readFrame(std::vector<std::uint8_t>& rgba, int& width, int& height);
+    const RenderStats& stats() const { return stats_; }
+
+    // ---- window
+    void toggleFullscreen();            // desktop fullscreen on/off (F11)
+    bool isFullscreen() const;
+    // Window pixels (mouse coordinates) to content coordinates through the letterbox.
+    Point windowToContent(double windowX, double windowY) const;
+    // Normalised finger coordinates (0..1 across the window) to content coordinates.
+    Point normalizedToContent(double fx, double fy) const;
+
+    // ---- images
+    // The texture for an image path relative to the resource folder ("images/foo.gnp").
+    // Picks "images/foo@4x.gnp" when pixelsPerUnit >= 3 and "@2x" from 1.5, falling back
+    // to the next lower variant that exists (and, when only bigger ones exist, to the
+    // smallest of those). Absolute paths are used as they are. A missing or undecodable
+    // file gives one console line naming it (once per path) and nullptr.
+    std::shared_ptr<Texture> texture(const std::string& path);
+    // The texture of exactly this file, no variant choice (font pages, masks the game
+    // picked itself). Base pixels = file pixels.
+    std::shared_ptr<Texture> textureFile(const std::string& path);
+    // Whether any variant of the image exists (what texture() would load).
+    bool imageExists(const std::string& path);
+    // Size in base pixels of the image ({0, 0} when missing). Reads only the header of a
+    // PNG; the result is cached.
+    std::pair<int, int> imageSize(const std::string& path);
+    // The file texture() would load for this path on this device ("" when none).
+    std::string resolveImage(const std::string& path) const;
+    // Full file-system path of a resource-relative path.
+    std::string resourcePath(const std::string& path) const;
+    void setResourceDir(const std::string& dir); // also forgets cached lookups
+    // Forgets remembered failures and sizes (after files were added or replaced).
+    void forgetImageLookups();
+
+    // ---- triangle interface, for CustomDrawable (particles, bitmap text)
+    //
+    // Positions are content coordinates (apply the Affine handed to draw()); the renderer
+    // scales them to device pixels. Texture coordinates are 0..1 across the texture.
+    // Colours multiply the texture's colour (tint); a vertex's alpha is colour.a. A null
+    // texture draws plain colour. Consecutive draws with the same texture and blend mode
+    // are batched into one SDL_RenderGeometry call.
+    struct Vertex {
+        Point pos;
+        float u = 0, v = 0;
+        Color color{1, 1, 1, 1};
+    };
+    // Triangles: indices (three per triangle) into vertices; indices == nullptr draws
+    // vertices as consecutive triples.
+    void drawTriangles(const std::shared_ptr<Texture>& tex, const Vertex* vertices, int numVertices,
+                       const int* indices, int numIndices, BlendMode blend = BlendMode::Normal);
+    // One textured quad. src = {x, y, w, h} in the texture's base pixels, or nullptr for
+    // the whole texture. corners: top-left, top-right, bottom-right, bottom-left, content
+    // coordinates. The texture is multiplied by tint, and its alpha by tint.a * alpha.
+    void drawQuad(const std::shared_ptr<Texture>& tex, const float src[4], const Point corners[4], Color tint,
+                  float alpha, BlendMode blend = BlendMode::Normal);
+    // The rectangle (x, y, w, h) of a local coordinate system that toContent maps to
+    // content coordinates (what CustomDrawable::draw receives): one quad per glyph or particle.
+    void drawRect(const std::shared_ptr<Texture>& tex, const float src[4], const Affine& toContent, double x,
+                  double y, double w, double h, Color tint, float alpha, BlendMode blend = BlendMode::Normal);
+
+private:
+    Renderer() = default;
+    ~Renderer();
+    struct Impl;
+    friend struct Impl;
+
+    enum class LoadKind { Variant, Exact, Mask };
+    std::shared_ptr<Texture> load(const std::string& path, LoadKind kind);
+    std::string fileFor(const std::string& path) const;
+    void drawObject(DisplayObject& o, const Affine& toDevice, double alpha);
+    void drawChildren(DisplayObject& o, const Affine& toDevice, double alpha);
+    void drawMasked(DisplayObject& o, const Affine& toDevice, double alpha);
+    void drawShape(DisplayObject& o, const Affine& toDevice, double alpha);
+    void drawLine(Line& l, const Affine& toDevice, double alpha);
+    void drawImage(Image& im, const Affine& toDevice, double alpha);
+    void pushTriangles(SDL_Texture* tex, int blend, const void* verts, int nv, const int* idx, int ni);
+    void flush();
+    SDL_Texture* targetForDepth(int depth);
+
+    RenderConfig config_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* frame_ = nullptr;           // the device-sized frame
+    std::vector<SDL_Texture*> layers_;       // mask layers, one per nesting depth
+    SDL_Texture* maskScratch_ = nullptr;     // software fallback: the mask's coverage
+    int maskDepth_ = 0;
+    bool software_ = false;
+    bool fullscreen_ = false;
+    int blendPremulOver_ = 0, blendPremulAdd_ = 0, blendMultiplyByMask_ = 0; // SDL_BlendMode values
+    bool customBlend_ = false;               // custom blend modes available
+
+    // the current batch
+    std::vector<std::uint8_t> batchVerts_;   // SDL_Vertex records
+    std::vector<int> batchIdx_;
+    SDL_Texture* batchTex_ = nullptr;
+    int batchBlend_ = 0;
+    std::vector<std::shared_ptr<Texture>> batchKeep_; // textures used this frame stay alive to flush
+    std::vector<Point> scratch_;
+
+    std::unordered_map<std::string, std::weak_ptr<Texture>> cache_;
+    std::unordered_set<std::string> failed_;
+    std::unordered_map<std::string, std::pair<int, int>> sizes_;
+    RenderStats stats_;
+};
+
+} // namespace engine
