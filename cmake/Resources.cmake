@@ -56,8 +56,10 @@ endif()
 # ---- fonts
 file(GLOB CLOVO_FONTGEN_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/fontgen/*.cpp)
 if(CLOVO_FONTGEN_SOURCES)
+  # HarfBuzz reads the typeface's OpenType kerning (GPOS), which FreeType alone does not.
+  pkg_check_modules(HARFBUZZ REQUIRED IMPORTED_TARGET harfbuzz)
   add_executable(fontgen ${CLOVO_FONTGEN_SOURCES})
-  target_link_libraries(fontgen PRIVATE PkgConfig::CAIRO PkgConfig::FREETYPE)
+  target_link_libraries(fontgen PRIVATE PkgConfig::CAIRO PkgConfig::FREETYPE PkgConfig::HARFBUZZ)
   set(CLOVO_FONTS_STAMP ${CLOVO_RESOURCES}/fonts/.stamp)
   add_custom_command(OUTPUT ${CLOVO_FONTS_STAMP}
     COMMAND fontgen --out ${CLOVO_RESOURCES}/fonts

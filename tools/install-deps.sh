@@ -7,6 +7,7 @@ PKGS=(
   libsdl2-dev libsdl2-image-dev libbox2d-dev libopenal-dev libmpg123-dev
   nlohmann-json3-dev libpugixml-dev
   libcairo2-dev librsvg2-dev libfreetype-dev libmp3lame-dev fonts-comfortaa
+  libharfbuzz-dev
   libgl1-mesa-dri libegl-mesa0 libegl1 libgles2
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   python3 xvfb xauth
