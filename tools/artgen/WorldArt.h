@@ -1,0 +1,210 @@
+#pragma once
+// Shared helpers for the world-object drawings (planets, moons, holes, rings, asteroids,
+// cowbells, the grass planet and its plants). Header only; everything here is inline.
+//
+// Conventions: angles in degrees clockwise from +x (y points down), as the game's world
+// uses them; the light comes from the top left.
+
+#include "ArtKit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace art::world {
+
+constexpr double kPi = std::numbers::pi;
+inline double rad(double deg) { return deg * kPi / 180.0; }
+
+inline void grey(cairo_t* cr, double v, double a = 1.0) { cairo_set_source_rgba(cr, v, v, v, a); }
+
+inline RGB mix(RGB a, RGB b, double t) {
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
+}
+inline RGB scaled(RGB a, double f) { return {a.r * f, a.g * f, a.b * f}; }
+
+// Line weight of the world objects: a small planet (64) gets 3.5, bigger bodies a little
+// more, so that objects shown side by side keep a similar stroke.
+inline double bodyLine(double size) { return 3.5 * std::sqrt(size / 64.0); }
+
+// A closed path through r(angle) around (cx, cy), sampled finely enough for 4x output.
+inline void polarPath(cairo_t* cr, double cx, double cy, const std::function<double(double)>& radiusAt,
+                      int steps = 720) {
+    cairo_new_sub_path(cr);
+    for (int i = 0; i < steps; ++i) {
+        double a = 2 * kPi * i / steps;
+        double r = radiusAt(a);
+        double x = cx + r * std::cos(a), y = cy + r * std::sin(a);
+        if (i == 0) cairo_move_to(cr, x, y);
+        else cairo_line_to(cr, x, y);
+    }
+    cairo_close_path(cr);
+}
+
+// Signed smallest difference between two angles in radians.
+inline double angleDiff(double a, double b) {
+    double d = std::fmod(a - b, 2 * kPi);
+    if (d > kPi) d -= 2 * kPi;
+    if (d < -kPi) d += 2 * kPi;
+    return d;
+}
+
+// A volcano on a planet rim: its crater mouth lies `height` beyond the body radius at
+// `deg`. The cone rises from the rim with a slight flare; the top carries a crater notch.
+// `top` and `base` are half widths (arc length along the rim); fitVolcanoes sets them so
+// the cone stays inside the square image.
+struct Volcano {
+    double height;
+    double deg;
+    double top = 0;
+    double base = 0;
+};
+
+inline double volcanoDip(const Volcano& v) { return std::min(1.3, 0.14 * v.height + 0.35); }
+
+inline double volcanoProfile(const Volcano& v, double bodyR, double angle) {
+    double t = std::abs(angleDiff(angle, rad(v.deg))) * bodyR; // arc distance from the axis
+    if (t >= v.base) return 0;
+    if (t <= v.top) {
+        double u = t / v.top;
+        return v.height - volcanoDip(v) * (1 - u * u) * (1 - u * u);
+    }
+    // concave flanks flaring out into the ground
+    double u = (t - v.top) / (v.base - v.top);
+    return v.height * std::pow(1 - u, 1.25);
+}
+
+// Outer radius of a rocky silhouette (body circle with volcano cones) at an angle.
+inline double rockRadius(double bodyR, const std::vector<Volcano>& vs, double angle) {
+    double h = 0;
+    for (auto& v : vs) h = std::max(h, volcanoProfile(v, bodyR, angle));
+    return bodyR + h;
+}
+
+// Distance from the centre of a square of half size `half` to its edge along `angle`.
+inline double squareReach(double half, double angle) {
+    return half / std::max(std::abs(std::cos(angle)), std::abs(std::sin(angle)));
+}
+
+// Gives every volcano the widest cone (up to a pleasant size) that stays inside the box.
+inline std::vector<Volcano> fitVolcanoes(std::vector<Volcano> vs, double bodyR, double margin) {
+    for (auto& v : vs) {
+        double kt = 1.0, kb = 1.0;
+        for (int iter = 0; iter < 60; ++iter) {
+            v.top = (1.1 + 0.2 * v.height) * kt;
+            v.base = v.top + (2.2 + 0.62 * v.height) * kb;
+            bool ok = true;
+            for (int i = -200; i <= 200 && ok; ++i) {
+                double a = rad(v.deg) + (v.base / bodyR) * i / 200.0;
+                if (bodyR + volcanoProfile(v, bodyR, a) > squareReach(bodyR, a) - margin) ok = false;
+            }
+            if (ok) break;
+            if (kt > 0.55) kt *= 0.94;
+            else kb *= 0.94;
+        }
+    }
+    return vs;
+}
+
+// A round crater: centre and radius in units of the body radius.
+struct Crater {
+    double x, y, r;
+};
+
+// Fills a crater onto grey shading already painted: a darker floor, a shadowed upper-left
+// inner wall and a lit lower-right lip. Multiplies, so it keeps the shading beneath and
+// stays neutral grey on grey art. Call with the body clip in place.
+inline void paintCraterGrey(cairo_t* cr, double cx, double cy, double r) {
+    cairo_save(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_MULTIPLY);
+    circlePath(cr, cx, cy, r);
+    grey(cr, 0.86);
+    cairo_fill_preserve(cr);
+    cairo_clip(cr);
+    // shadow crescent on the upper-left inner wall
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_rectangle(cr, cx - 2 * r, cy - 2 * r, 4 * r, 4 * r);
+    circlePath(cr, cx + 0.28 * r, cy + 0.28 * r, r * 0.95);
+    grey(cr, 0.84);
+    cairo_fill(cr);
+    cairo_restore(cr);
+    // lit lower-right inner wall
+    cairo_save(cr);
+    circlePath(cr, cx, cy, r);
+    cairo_clip(cr);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_rectangle(cr, cx - 2 * r, cy - 2 * r, 4 * r, 4 * r);
+    circlePath(cr, cx - 0.16 * r, cy - 0.16 * r, r * 0.97);
+    grey(cr, 1.0, 0.35);
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+
+// The same crater in colour for plain art: floor and wall shades are given.
+inline void paintCraterColour(cairo_t* cr, double cx, double cy, double r, RGB floor, RGB shadow, RGB lip) {
+    cairo_save(cr);
+    circlePath(cr, cx, cy, r);
+    setRGB(cr, floor);
+    cairo_fill_preserve(cr);
+    cairo_clip(cr);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_rectangle(cr, cx - 2 * r, cy - 2 * r, 4 * r, 4 * r);
+    circlePath(cr, cx + 0.3 * r, cy + 0.3 * r, r * 0.95);
+    setRGB(cr, shadow);
+    cairo_fill(cr);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, cx - 2 * r, cy - 2 * r, 4 * r, 4 * r);
+    circlePath(cr, cx - 0.18 * r, cy - 0.18 * r, r * 0.97);
+    setRGB(cr, lip, 0.8);
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+
+// Radial grey shade for round bodies with an adjustable range (lit side .. rim).
+inline cairo_pattern_t* greyShade(double cx, double cy, double r, double light, double mid, double dark,
+                                  double focus = 0.35) {
+    cairo_pattern_t* p =
+        cairo_pattern_create_radial(cx - focus * r, cy - focus * r, 0.05 * r, cx, cy, r);
+    cairo_pattern_add_color_stop_rgb(p, 0.0, light, light, light);
+    cairo_pattern_add_color_stop_rgb(p, 0.6, mid, mid, mid);
+    cairo_pattern_add_color_stop_rgb(p, 1.0, dark, dark, dark);
+    return p;
+}
+
+inline void fillWith(cairo_t* cr, cairo_pattern_t* p) {
+    cairo_set_source(cr, p);
+    cairo_fill(cr);
+    cairo_pattern_destroy(p);
+}
+
+inline void strokeInk(cairo_t* cr, double width, RGB c = ink::outline) {
+    setRGB(cr, c);
+    cairo_set_line_width(cr, width);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_stroke(cr);
+}
+
+// Splits "a_b_c" at underscores.
+inline std::vector<std::string> nameParts(const std::string& n) {
+    std::vector<std::string> out;
+    std::string cur;
+    for (char ch : n) {
+        if (ch == '_') {
+            out.push_back(cur);
+            cur.clear();
+        } else {
+            cur += ch;
+        }
+    }
+    out.push_back(cur);
+    return out;
+}
+
+inline int sizeIndex(const std::string& s) { return s == "small" ? 0 : s == "medium" ? 1 : 2; }
+inline int variantIndex(const std::string& s) { return s == "a" ? 0 : s == "b" ? 1 : 2; }
+
+} // namespace art::world
