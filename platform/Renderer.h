@@ -34,6 +34,7 @@
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Vertex;
 
 namespace engine {
 
@@ -125,6 +126,10 @@ public:
     Point windowToContent(double windowX, double windowY) const;
     // Normalised finger coordinates (0..1 across the window) to content coordinates.
     Point normalizedToContent(double fx, double fy) const;
+    // The mapping behind both: a window of windowW x windowH points whose drawable is
+    // outW x outH pixels shows the devW x devH frame letterboxed (centred, uniform scale).
+    static Point letterboxToContent(double windowX, double windowY, int windowW, int windowH, int outW, int outH,
+                                    int devW, int devH, double pixelsPerUnit);
 
     // ---- images
     // The texture for an image path relative to the resource folder ("images/foo.gnp").
@@ -178,8 +183,6 @@ public:
 private:
     Renderer() = default;
     ~Renderer();
-    struct Impl;
-    friend struct Impl;
 
     enum class LoadKind { Variant, Exact, Mask };
     std::shared_ptr<Texture> load(const std::string& path, LoadKind kind);
@@ -190,9 +193,13 @@ private:
     void drawShape(DisplayObject& o, const Affine& toDevice, double alpha);
     void drawLine(Line& l, const Affine& toDevice, double alpha);
     void drawImage(Image& im, const Affine& toDevice, double alpha);
-    void pushTriangles(SDL_Texture* tex, int blend, const void* verts, int nv, const int* idx, int ni);
+    void pushTriangles(SDL_Texture* tex, int blend, const SDL_Vertex* verts, int nv, const int* idx, int ni);
+    void pushQuad(SDL_Texture* tex, int blend, const Point dev[4], const float uv[4], Color c, double alpha);
+    void maskSoftware(SDL_Texture* layer, SDL_Texture* parent, const std::shared_ptr<Texture>& mask,
+                      const Point dev[4], BlendMode blend);
     void flush();
     SDL_Texture* targetForDepth(int depth);
+    SDL_Texture* currentTarget() const;
 
     RenderConfig config_;
     SDL_Window* window_ = nullptr;
@@ -207,12 +214,16 @@ private:
     bool customBlend_ = false;               // custom blend modes available
 
     // the current batch
-    std::vector<std::uint8_t> batchVerts_;   // SDL_Vertex records
+    std::vector<SDL_Vertex> batchVerts_;
     std::vector<int> batchIdx_;
     SDL_Texture* batchTex_ = nullptr;
     int batchBlend_ = 0;
     std::vector<std::shared_ptr<Texture>> batchKeep_; // textures used this frame stay alive to flush
-    std::vector<Point> scratch_;
+    std::vector<Point> scratch_, scratch2_;
+    std::vector<SDL_Vertex> scratchVerts_;
+    std::vector<int> scratchIdx_;
+    std::vector<std::weak_ptr<Texture>> live_; // every texture made, released at shutdown
+    bool videoInit_ = false;
 
     std::unordered_map<std::string, std::weak_ptr<Texture>> cache_;
     std::unordered_set<std::string> failed_;
