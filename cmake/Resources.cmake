@@ -41,7 +41,7 @@ set(CLOVO_MANIFEST ${CMAKE_SOURCE_DIR}/assets/manifest.tsv)
 file(GLOB CLOVO_ARTGEN_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/artgen/*.cpp)
 if(CLOVO_ARTGEN_SOURCES)
   add_executable(artgen ${CLOVO_ARTGEN_SOURCES})
-  target_link_libraries(artgen PRIVATE PkgConfig::CAIRO)
+  target_link_libraries(artgen PRIVATE PkgConfig::CAIRO PkgConfig::FREETYPE)
   set(CLOVO_IMAGES_STAMP ${CLOVO_RESOURCES}/images/.stamp)
   add_custom_command(OUTPUT ${CLOVO_IMAGES_STAMP}
     COMMAND artgen --manifest ${CLOVO_MANIFEST} --out ${CLOVO_RESOURCES}/images
