@@ -68,6 +68,19 @@ double transformScale(const Affine& t) { return std::sqrt(std::abs(t.a * t.d - t
 
 constexpr double kPi = std::numbers::pi;
 
+// A cut of a sheet keeps linear sampling inside its own pixels: pulling its edges in by
+// half a texel stops the neighbouring frame bleeding in at the border.
+void insetHalfTexel(float uv[4], const Texture& t) {
+    float hu = 0.5f / float(std::max(t.pixelWidth(), 1)), hv = 0.5f / float(std::max(t.pixelHeight(), 1));
+    auto pull = [](float& a, float& b, float h) { // a cut may run backwards (mirrored)
+        float s = b >= a ? 1.0f : -1.0f;
+        if (std::abs(b - a) > 2 * h) a += s * h, b -= s * h;
+        else a = b = (a + b) / 2;
+    };
+    pull(uv[0], uv[2], hu);
+    pull(uv[1], uv[3], hv);
+}
+
 } // namespace
 
 // ------------------------------------------------------------------ Texture
@@ -412,6 +425,7 @@ void Renderer::drawQuad(const std::shared_ptr<Texture>& tex, const float src[4],
         double bw = tex->baseWidth(), bh = tex->baseHeight();
         uv[0] = float(src[0] / bw), uv[1] = float(src[1] / bh);
         uv[2] = float((src[0] + src[2]) / bw), uv[3] = float((src[1] + src[3]) / bh);
+        insetHalfTexel(uv, *tex);
     }
     double ppu = Stage::get().metrics().pixelsPerUnit;
     Point dev[4];
@@ -634,6 +648,7 @@ void Renderer::drawImage(Image& im, const Affine& t, double a) {
         double sw = im.sheet->sheetWidth > 0 ? im.sheet->sheetWidth : im.texture->baseWidth();
         double sh = im.sheet->sheetHeight > 0 ? im.sheet->sheetHeight : im.texture->baseHeight();
         uv[0] = float(f.x / sw), uv[1] = float(f.y / sh), uv[2] = float((f.x + f.w) / sw), uv[3] = float((f.y + f.h) / sh);
+        insetHalfTexel(uv, *im.texture);
     }
     Point dev[4] = {t.apply({0, 0}), t.apply({im.width, 0}), t.apply({im.width, im.height}), t.apply({0, im.height})};
     pushQuad(im.texture->handle(), sdlBlend(im.blendMode), dev, uv, {im.fill.r, im.fill.g, im.fill.b, 1}, alpha);

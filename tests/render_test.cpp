@@ -1,0 +1,532 @@
+// The renderer, headless through SDL's offscreen driver (OpenGL through EGL/Mesa where it
+// exists): every check reads pixels of a real screenshot PNG.
+
+#include "platform/Display.h"
+#include "platform/Log.h"
+#include "platform/Renderer.h"
+#include "support/Paths.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <functional>
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Rgb {
+    int r = 0, g = 0, b = 0;
+};
+std::ostream& operator<<(std::ostream& os, Rgb c) { return os << "(" << c.r << "," << c.g << "," << c.b << ")"; }
+
+::testing::AssertionResult near(Rgb got, Rgb want, int tol = 3) {
+    if (std::abs(got.r - want.r) <= tol && std::abs(got.g - want.g) <= tol && std::abs(got.b - want.b) <= tol)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "pixel " << got << ", expected " << want;
+}
+
+// A screenshot loaded back from its PNG.
+class Shot {
+public:
+    explicit Shot(const fs::path& png) {
+        SDL_Surface* s = IMG_Load(png.string().c_str());
+        if (s) {
+            surf_ = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+            SDL_FreeSurface(s);
+        }
+    }
+    ~Shot() {
+        if (surf_) SDL_FreeSurface(surf_);
+    }
+    bool ok() const { return surf_ != nullptr; }
+    int width() const { return surf_ ? surf_->w : 0; }
+    int height() const { return surf_ ? surf_->h : 0; }
+    // Device pixel (x, y).
+    Rgb px(int x, int y) const {
+        auto* p = static_cast<const Uint8*>(surf_->pixels) + y * surf_->pitch + x * 4;
+        return {p[0], p[1], p[2]};
+    }
+    // The pixel under a content point (device pixel = content x pixelsPerUnit).
+    Rgb at(double cx, double cy) const {
+        double ppu = Stage::get().metrics().pixelsPerUnit;
+        return px(int(std::floor(cx * ppu)), int(std::floor(cy * ppu)));
+    }
+
+private:
+    SDL_Surface* surf_ = nullptr;
+};
+
+// Writes a solid or procedurally coloured PNG (the .gnp files are PNG data).
+void writeImage(const fs::path& file, int w, int h, const std::function<SDL_Color(int, int)>& colour) {
+    fs::create_directories(file.parent_path());
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            SDL_Color c = colour(x, y);
+            auto* p = static_cast<Uint8*>(s->pixels) + y * s->pitch + x * 4;
+            p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = c.a;
+        }
+    ASSERT_EQ(IMG_SavePNG(s, file.string().c_str()), 0) << IMG_GetError();
+    SDL_FreeSurface(s);
+}
+void writeSolid(const fs::path& file, int w, int h, SDL_Color c) {
+    writeImage(file, w, h, [c](int, int) { return c; });
+}
+
+class RenderTest : public ::testing::Test {
+protected:
+    static inline fs::path res;
+
+    static void SetUpTestSuite() {
+        res = testpaths::tempDir("render");
+        // 8 x 8: top half white, bottom half mid grey.
+        writeImage(res / "images/halves.gnp", 8, 8, [](int, int y) {
+            return y < 4 ? SDL_Color{255, 255, 255, 255} : SDL_Color{128, 128, 128, 255};
+        });
+        // A sheet of two 4 x 4 frames: red, then blue.
+        writeImage(res / "images/sheet.gnp", 8, 4, [](int x, int) {
+            return x < 4 ? SDL_Color{255, 0, 0, 255} : SDL_Color{0, 0, 255, 255};
+        });
+        // Masks, 20 x 20: a white 10 x 10 square in the middle of an opaque black border
+        // (the usual kind), and the same square opaque on a transparent field.
+        auto inside = [](int x, int y) { return x >= 5 && x < 15 && y >= 5 && y < 15; };
+        writeImage(res / "images/mask_bw.gnp", 20, 20, [&](int x, int y) {
+            return inside(x, y) ? SDL_Color{255, 255, 255, 255} : SDL_Color{0, 0, 0, 255};
+        });
+        writeImage(res / "images/mask_alpha.gnp", 20, 20, [&](int x, int y) {
+            return inside(x, y) ? SDL_Color{255, 255, 255, 255} : SDL_Color{255, 255, 255, 0};
+        });
+        // Variants: plain red, @2x green, @4x blue; "two" has no @4x.
+        writeSolid(res / "images/variant.gnp", 8, 8, {255, 0, 0, 255});
+        writeSolid(res / "images/variant@2x.gnp", 16, 16, {0, 255, 0, 255});
+        writeSolid(res / "images/variant@4x.gnp", 32, 32, {0, 0, 255, 255});
+        writeSolid(res / "images/two.gnp", 6, 5, {255, 0, 0, 255});
+        writeSolid(res / "images/two@2x.gnp", 12, 10, {0, 255, 0, 255});
+        writeSolid(res / "images/only2x@2x.gnp", 12, 10, {0, 255, 0, 255});
+        std::ofstream(res / "images/corrupt.gnp") << "this is not a PNG";
+    }
+
+    void SetUp() override { ASSERT_TRUE(boot()); }
+    void TearDown() override {
+        setLogSink(nullptr);
+        Stage::get().reset();
+    }
+
+    bool boot(int w = 960, int h = 640, bool software = false) {
+        RenderConfig cfg;
+        cfg.headless = true;
+        cfg.deviceWidth = w, cfg.deviceHeight = h;
+        cfg.resourceDir = res.string();
+        cfg.forceSoftware = software;
+        Stage::get().reset();
+        return Renderer::get().init(cfg);
+    }
+
+    // Renders the stage and writes screenshots/render_<name>.png.
+    fs::path shoot(const std::string& name) {
+        Renderer::get().render();
+        fs::path p = testpaths::screenshots() / ("render_" + name + ".png");
+        EXPECT_TRUE(Renderer::get().screenshot(p.string()));
+        return p;
+    }
+
+    static GroupPtr root() { return Stage::get().root(); }
+
+    template <class T, class... A> static std::shared_ptr<T> add(const GroupPtr& g, A&&... a) {
+        auto o = make<T>(std::forward<A>(a)...);
+        g->insert(o);
+        return o;
+    }
+};
+
+TEST_F(RenderTest, StartsOffscreenAtDeviceSizeAndSetsContentMetrics) {
+    EXPECT_TRUE(Renderer::get().isHeadless());
+    EXPECT_NE(Renderer::get().window(), nullptr);
+    EXPECT_EQ(Stage::get().metrics().pixelsPerUnit, 2.0);
+    EXPECT_EQ(Stage::get().metrics().contentWidth, 480.0);
+    std::cout << "backend: " << Renderer::get().backendName() << "\n";
+    Stage::get().background = {0.2f, 0.4f, 0.6f, 1};
+    Shot s(shoot("background"));
+    ASSERT_TRUE(s.ok());
+    EXPECT_EQ(s.width(), 960);
+    EXPECT_EQ(s.height(), 640);
+    EXPECT_TRUE(near(s.px(0, 0), {51, 102, 153}));
+    EXPECT_TRUE(near(s.px(959, 639), {51, 102, 153}));
+}
+
+TEST_F(RenderTest, ShapesFillStrokeAndTint) {
+    Stage::get().background = {0, 0, 0, 1};
+    auto r = add<Rect>(root(), 100, 60);
+    r->setAnchor(0, 0);
+    r->x = 20, r->y = 20;
+    r->setFillColor(1, 0.5f, 0);
+    r->strokeWidth = 4;
+    r->setStrokeColor(0, 0, 1);
+    auto c = add<Circle>(root(), 40);
+    c->x = 200, c->y = 60;
+    c->setFillColor(0, 1, 0);
+    auto rr = add<RoundedRect>(root(), 100, 60, 20);
+    rr->x = 350, rr->y = 60;
+    rr->setFillColor(1, 1, 0);
+    auto l = add<Line>(root(), 20, 200, 300, 200);
+    l->append(300, 280);
+    l->strokeWidth = 6;
+    l->setStrokeColor(1, 0, 1);
+    Shot s(shoot("shapes"));
+    ASSERT_TRUE(s.ok());
+    EXPECT_TRUE(near(s.at(70, 50), {255, 128, 0})) << "rect fill";
+    EXPECT_TRUE(near(s.at(20.5, 50), {0, 0, 255})) << "stroke on the edge";
+    EXPECT_TRUE(near(s.at(18.5, 50), {0, 0, 255})) << "stroke half outside";
+    EXPECT_TRUE(near(s.at(21.5, 50), {0, 0, 255})) << "stroke half inside";
+    EXPECT_TRUE(near(s.at(16, 50), {0, 0, 0})) << "beyond the stroke";
+    EXPECT_TRUE(near(s.at(200, 60), {0, 255, 0})) << "circle centre";
+    EXPECT_TRUE(near(s.at(200, 98), {0, 255, 0})) << "circle near the rim";
+    EXPECT_TRUE(near(s.at(165, 25), {0, 0, 0})) << "circle bounding-box corner is outside";
+    EXPECT_TRUE(near(s.at(350, 60), {255, 255, 0})) << "rounded rect centre";
+    EXPECT_TRUE(near(s.at(302, 32), {0, 0, 0})) << "rounded corner cut off";
+    EXPECT_TRUE(near(s.at(302, 60), {255, 255, 0})) << "rounded rect side";
+    EXPECT_TRUE(near(s.at(150, 200), {255, 0, 255})) << "line";
+    EXPECT_TRUE(near(s.at(300, 240), {255, 0, 255})) << "second segment";
+    EXPECT_TRUE(near(s.at(302.5, 197.5), {255, 0, 255})) << "the joint is filled";
+    EXPECT_TRUE(near(s.at(150, 205), {0, 0, 0})) << "line width";
+}
+
+TEST_F(RenderTest, ImageTintMultipliesTextureAndSheetFrameSelectsCut) {
+    auto im = add<Image>(root(), "images/halves.gnp", 80, 80);
+    im->x = 100, im->y = 100;
+    im->setFillColor(1, 0.5f, 0.25f);
+    auto plain = add<Image>(root(), "images/halves.gnp", 80, 80);
+    plain->x = 200, plain->y = 100;
+    auto sheet = std::make_shared<ImageSheet>();
+    sheet->path = "images/sheet.gnp";
+    sheet->frames = {{0, 0, 4, 4}, {4, 0, 4, 4}};
+    sheet->sheetWidth = 8, sheet->sheetHeight = 4;
+    auto f0 = add<Image>(root(), "images/sheet.gnp", 40, 40);
+    f0->sheet = sheet, f0->frame = 0, f0->x = 300, f0->y = 100;
+    auto f1 = add<Image>(root(), "images/sheet.gnp", 40, 40);
+    f1->sheet = sheet, f1->frame = 1, f1->x = 360, f1->y = 100;
+    Shot s(shoot("image_tint"));
+    ASSERT_TRUE(s.ok());
+    EXPECT_TRUE(near(s.at(100, 70), {255, 128, 64})) << "white x tint";
+    EXPECT_TRUE(near(s.at(100, 130), {128, 64, 32})) << "grey x tint";
+    EXPECT_TRUE(near(s.at(200, 70), {255, 255, 255})) << "untinted";
+    EXPECT_TRUE(near(s.at(200, 130), {128, 128, 128}));
+    EXPECT_TRUE(near(s.at(300, 100), {255, 0, 0})) << "frame 1 of the sheet";
+    EXPECT_TRUE(near(s.at(360, 100), {0, 0, 255})) << "frame 2 of the sheet";
+    EXPECT_TRUE(near(s.at(319.5, 100), {255, 0, 0})) << "no bleeding from the next frame";
+    EXPECT_TRUE(near(s.at(340.5, 100), {0, 0, 255})) << "no bleeding from the previous frame";
+    ASSERT_TRUE(im->texture) << "the renderer keeps the texture on the object";
+    EXPECT_EQ(im->texture, plain->texture) << "one texture per file";
+}
+
+TEST_F(RenderTest, TexturesAreSharedAndReleasedWithTheirLastUser) {
+    std::weak_ptr<Texture> weak;
+    {
+        auto a = Renderer::get().texture("images/halves.gnp");
+        auto b = Renderer::get().texture("images/halves.gnp");
+        ASSERT_TRUE(a);
+        EXPECT_EQ(a, b);
+        weak = a;
+    }
+    EXPECT_TRUE(weak.expired());
+}
+
+TEST_F(RenderTest, AdditiveBlendingBrightens) {
+    Stage::get().background = {0.2f, 0.2f, 0.2f, 1};
+    auto normal = add<Rect>(root(), 50, 50);
+    normal->x = 100, normal->y = 100;
+    normal->setFillColor(0.4f, 0.2f, 0);
+    auto added = add<Rect>(root(), 50, 50);
+    added->x = 200, added->y = 100;
+    added->setFillColor(0.4f, 0.2f, 0);
+    added->blendMode = BlendMode::Add;
+    auto glow = add<Image>(root(), "images/halves.gnp", 50, 50); // white top half
+    glow->x = 300, glow->y = 100;
+    glow->setFillColor(0.4f, 0.2f, 0);
+    glow->alpha = 0.5;
+    glow->blendMode = BlendMode::Add;
+    Shot s(shoot("additive"));
+    ASSERT_TRUE(s.ok());
+    EXPECT_TRUE(near(s.at(100, 100), {102, 51, 0}));
+    EXPECT_TRUE(near(s.at(200, 100), {153, 102, 51})) << "background + colour";
+    EXPECT_TRUE(near(s.at(300, 90), {102, 77, 51})) << "background + colour x alpha";
+}
+
+TEST_F(RenderTest, AlphaMultipliesThroughNestedGroupsAndHiddenObjectsAreSkipped) {
+    auto outer = add<Group>(root());
+    outer->alpha = 0.5;
+    auto inner = add<Group>(outer);
+    inner->alpha = 0.5;
+    auto r = add<Rect>(inner, 40, 40);
+    r->x = 100, r->y = 100;
+    auto full = add<Rect>(outer, 40, 40);
+    full->x = 200, full->y = 100;
+    auto hiddenGroup = add<Group>(root());
+    hiddenGroup->isVisible = false;
+    add<Rect>(hiddenGroup, 40, 40)->x = 300;
+    auto hiddenRect = add<Rect>(root(), 40, 40);
+    hiddenRect->isVisible = false;
+    hiddenRect->x = 400;
+    Shot s(shoot("nested_alpha"));
+    ASSERT_TRUE(s.ok());
+    EXPECT_TRUE(near(s.at(100, 100), {64, 64, 64})) << "0.5 x 0.5 of white";
+    EXPECT_TRUE(near(s.at(200, 100), {128, 128, 128}));
+    EXPECT_TRUE(near(s.at(300, 0), {0, 0, 0})) << "child of a hidden group";
+    EXPECT_TRUE(near(s.at(400, 0), {0, 0, 0})) << "hidden rect";
+}
+
+TEST_F(RenderTest, GroupTransformMovesChildren) {
+    auto g = add<Group>(root());
+    g->x = 200, g->y = 100;
+    g->rotation = 90; // clockwise on screen: local +x points down
+    auto r = add<Rect>(g, 20, 20);
+    r->x = 80, r->y = 0;
+    r->setFillColor(1, 0, 0);
+    auto scaled = add<Group>(root());
+    scaled->x = 300, scaled->y = 200;
+    scaled->setScale(2, 2);
+    auto r2 = add<Rect>(scaled, 10, 10);
+    r2->x = 20; // lands at content (340, 200), 20 x 20
+    r2->setFillColor(0, 1, 0);
+    Shot s(shoot("group_transform"));
+    ASSERT_TRUE(s.ok());
+    EXPECT_TRUE(near(s.at(200, 180), {255, 0, 0})) << "rotated onto +y";
+    EXPECT_TRUE(near(s.at(280, 100), {0, 0, 0})) << "not where it would be unrotated";
+    EXPECT_TRUE(near(s.at(348, 200), {0, 255, 0}));
+    EXPECT_TRUE(near(s.at(352, 200), {0, 0, 0})) << "scaled size: 20 wide";
+}
+
+// The masked object is a 200 x 200 white rect centred at (240, 160); the 20 x 20 mask
+// image has a visible 10 x 10 square in its middle.
+struct MaskCase {
+    const char* name;
+    const char* file;
+    double maskX, maskY, scale, rotation;
+    Point inside, outside, farOutside;
+};
+
+class MaskTest : public RenderTest, public ::testing::WithParamInterface<std::tuple<MaskCase, bool>> {};
+
+TEST_P(MaskTest, ClipsToTheOpaquePartOfTheMask) {
+    auto [c, software] = GetParam();
+    ASSERT_TRUE(boot(960, 640, software));
+    Stage::get().background = {0, 0, 0.5f, 1};
+    auto target = add<Group>(root());
+    target->x = 240, target->y = 160;
+    auto r = add<Rect>(target, 200, 200);
+    r->setFillColor(1, 1, 1);
+    auto child = add<Circle>(target, 15); // a second child, far from the mask
+    child->x = -80, child->y = -80;
+    child->setFillColor(1, 0, 0);
+    target->setMask(c.file, 0, 0); // size 0: the file's own pixel size
+    target->maskX = c.maskX, target->maskY = c.maskY;
+    target->maskScaleX = target->maskScaleY = c.scale;
+    target->maskRotation = c.rotation;
+    Shot s(shoot(std::string("mask_") + c.name + (software ? "_software" : "")));
+    ASSERT_TRUE(s.ok());
+    EXPECT_TRUE(near(s.at(c.inside.x, c.inside.y), {255, 255, 255})) << "inside the opaque square";
+    EXPECT_TRUE(near(s.at(c.outside.x, c.outside.y), {0, 0, 128})) << "on the mask's black border";
+    EXPECT_TRUE(near(s.at(c.farOutside.x, c.farOutside.y), {0, 0, 128})) << "beyond the mask image";
+    EXPECT_EQ(Renderer::get().stats().maskPasses, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Masks, MaskTest,
+    ::testing::Combine(
+        ::testing::Values(
+            // scale 4: the visible square is 40 x 40 around (240, 160); the image 80 x 80
+            MaskCase{"centred", "images/mask_bw.gnp", 0, 0, 4, 0, {255, 145}, {270, 160}, {320, 160}},
+            MaskCase{"offset", "images/mask_bw.gnp", 60, -20, 4, 0, {305, 145}, {265, 140}, {180, 160}},
+            MaskCase{"alpha", "images/mask_alpha.gnp", 0, 0, 4, 0, {225, 175}, {230, 190}, {330, 250}},
+            // turned 45 degrees: the square's corner reaches 28 units along the axes
+            MaskCase{"rotated", "images/mask_bw.gnp", 0, 0, 4, 45, {240, 185}, {258, 178}, {300, 220}}),
+        ::testing::Bool()),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "_software" : "_gpu");
+    });
+
+TEST_F(RenderTest, MaskOnImageSitsOnItsCentreWhateverTheAnchor) {
+    auto im = add<Image>(root(), "images/halves.gnp", 80, 80);
+    im->setAnchor(0, 0);
+    im->x = 100, im->y = 100; // centre (140, 140)
+    im->setMask("images/mask_bw.gnp", 20, 20);
+    im->maskScaleX = im->maskScaleY = 2; // visible: 20 x 20 around the centre
+    im->maskX = 10; // in the image's own units
+    auto nested = add<Group>(root());
+    nested->x = 300, nested->y = 140;
+    nested->setMask("images/mask_bw.gnp", 20, 20);
+    nested->maskScaleX = nested->maskScaleY = 4; // visible: 40 x 40 around (300, 140)
+    auto inner = add<Group>(nested);
+    auto rect = add<Rect>(inner, 100, 100);
+    rect->setFillColor(0, 1, 0);
+    inner->setMask("images/mask_bw.gnp", 20, 20);
+    inner->maskX = 20;
+    inner->maskScaleX = inner->maskScaleY = 4; // visible: 40 x 40 around (320, 140)
+    Shot s(shoot("mask_image_nested"));
+    ASSERT_TRUE(s.ok());
+    EXPECT_TRUE(near(s.at(155, 135), {255, 255, 255}));
+    EXPECT_TRUE(near(s.at(135, 135), {0, 0, 0})) << "left of the moved mask";
+    EXPECT_TRUE(near(s.at(310, 140), {0, 255, 0})) << "inside both masks";
+    EXPECT_TRUE(near(s.at(290, 140), {0, 0, 0})) << "outside the inner mask";
+    EXPECT_TRUE(near(s.at(330, 140), {0, 0, 0})) << "outside the outer mask";
+    EXPECT_EQ(Renderer::get().stats().maskPasses, 3);
+}
+
+// The variant rule: "@2x" from 1.5 pixels per unit, "@4x" from 3, else the next lower file.
+struct VariantCase {
+    int deviceW, deviceH;
+    const char* path;
+    const char* expectFile;
+    Rgb colour;
+};
+
+class VariantTest : public RenderTest, public ::testing::WithParamInterface<VariantCase> {};
+
+TEST_P(VariantTest, PicksTheFileForTheDevice) {
+    const VariantCase& c = GetParam();
+    ASSERT_TRUE(boot(c.deviceW, c.deviceH));
+    EXPECT_EQ(Renderer::get().resolveImage(c.path), c.expectFile);
+    auto im = add<Image>(root(), c.path, 40, 40);
+    im->x = 100, im->y = 100;
+    Shot s(shoot("variant_" + std::to_string(c.deviceW) + "_" + fs::path(c.path).stem().string()));
+    ASSERT_TRUE(s.ok());
+    EXPECT_TRUE(near(s.at(100, 100), c.colour));
+    ASSERT_TRUE(im->texture);
+    EXPECT_EQ(im->texture->file(), c.expectFile);
+    auto [bw, bh] = Renderer::get().imageSize(c.path);
+    EXPECT_DOUBLE_EQ(im->texture->baseWidth(), bw) << "base pixels are the same for every variant";
+    EXPECT_DOUBLE_EQ(im->texture->baseHeight(), bh);
+}
+
+INSTANTIATE_TEST_SUITE_P(Variants, VariantTest,
+                         ::testing::Values(VariantCase{480, 320, "images/variant.gnp", "images/variant.gnp", {255, 0, 0}},
+                                           VariantCase{714, 476, "images/variant.gnp", "images/variant.gnp", {255, 0, 0}},
+                                           VariantCase{720, 480, "images/variant.gnp", "images/variant@2x.gnp", {0, 255, 0}},
+                                           VariantCase{1434, 956, "images/variant.gnp", "images/variant@2x.gnp", {0, 255, 0}},
+                                           VariantCase{1440, 960, "images/variant.gnp", "images/variant@4x.gnp", {0, 0, 255}},
+                                           VariantCase{1440, 960, "images/two.gnp", "images/two@2x.gnp", {0, 255, 0}},
+                                           VariantCase{480, 320, "images/only2x.gnp", "images/only2x@2x.gnp", {0, 255, 0}}));
+
+TEST_F(RenderTest, ImageSizeIsInBasePixels) {
+    EXPECT_EQ(Renderer::get().imageSize("images/two.gnp"), std::make_pair(6, 5));
+    EXPECT_EQ(Renderer::get().imageSize("images/only2x.gnp"), std::make_pair(6, 5));
+    EXPECT_EQ(Renderer::get().imageSize("images/nothing.gnp"), std::make_pair(0, 0));
+    EXPECT_TRUE(Renderer::get().imageExists("images/only2x.gnp"));
+    EXPECT_FALSE(Renderer::get().imageExists("images/nothing.gnp"));
+}
+
+TEST_F(RenderTest, MissingOrCorruptImageLogsOneLineAndDrawsNothing) {
+    std::vector<std::string> lines;
+    setLogSink([&](const std::string& l) { lines.push_back(l); });
+    for (const char* file : {"images/nothing.gnp", "images/corrupt.gnp"}) {
+        lines.clear();
+        Stage::get().reset();
+        Stage::get().background = {0, 0, 0, 1};
+        auto im = add<Image>(root(), file, 100, 100);
+        im->x = 100, im->y = 100;
+        auto after = add<Rect>(root(), 20, 20); // drawing goes on after the failure
+        after->x = 300, after->y = 100;
+        Renderer::get().render();
+        Renderer::get().render();
+        Shot s(shoot(std::string("missing_") + fs::path(file).stem().string()));
+        ASSERT_TRUE(s.ok());
+        ASSERT_EQ(lines.size(), 1u) << file;
+        EXPECT_NE(lines[0].find(file), std::string::npos) << lines[0];
+        EXPECT_TRUE(near(s.at(100, 100), {0, 0, 0}));
+        EXPECT_TRUE(near(s.at(300, 100), {255, 255, 255}));
+        EXPECT_FALSE(im->texture);
+    }
+    lines.clear();
+    EXPECT_FALSE(Renderer::get().texture("images/nothing.gnp")) << "still missing, not repeated in the log";
+    EXPECT_TRUE(lines.empty());
+}
+
+// A custom object drawing "glyphs" through the triangle interface.
+class Glyphs : public CustomDrawable {
+public:
+    std::shared_ptr<Texture> tex;
+    void draw(Renderer& r, const Affine& toContent, float alpha) override {
+        const float red[4] = {0, 0, 4, 4}, blue[4] = {4, 0, 4, 4};
+        r.drawRect(tex, red, toContent, 0, 0, 20, 20, {1, 1, 1, 1}, alpha);
+        r.drawRect(tex, blue, toContent, 30, 0, 20, 20, {1, 1, 1, 1}, alpha);
+        Renderer::Vertex v[3];
+        v[0].pos = toContent.apply({60, 0}), v[1].pos = toContent.apply({100, 0}), v[2].pos = toContent.apply({60, 40});
+        for (auto& x : v) x.color = {0, 1, 0, alpha};
+        r.drawTriangles(nullptr, v, 3, nullptr, 0);
+    }
+};
+
+TEST_F(RenderTest, CustomDrawableUsesTheTriangleInterface) {
+    auto g = make<Glyphs>();
+    g->tex = Renderer::get().texture("images/sheet.gnp");
+    ASSERT_TRUE(g->tex);
+    g->x = 100, g->y = 100;
+    g->alpha = 0.5;
+    root()->insert(g);
+    Shot s(shoot("custom"));
+    ASSERT_TRUE(s.ok());
+    EXPECT_TRUE(near(s.at(110, 110), {128, 0, 0}));
+    EXPECT_TRUE(near(s.at(140, 110), {0, 0, 128}));
+    EXPECT_TRUE(near(s.at(165, 105), {0, 128, 0}));
+    EXPECT_TRUE(near(s.at(195, 135), {0, 0, 0})) << "the other half of the triangle's box";
+}
+
+TEST_F(RenderTest, ConsecutiveDrawsWithOneTextureAndBlendShareADrawCall) {
+    for (int i = 0; i < 100; ++i) {
+        auto im = add<Image>(root(), "images/halves.gnp", 10, 10);
+        im->x = 5 + (i % 20) * 20, im->y = 5 + (i / 20) * 20, im->rotation = i * 7;
+    }
+    Renderer::get().render();
+    EXPECT_EQ(Renderer::get().stats().objects, 100);
+    EXPECT_EQ(Renderer::get().stats().drawCalls, 1);
+    auto add1 = add<Image>(root(), "images/halves.gnp", 10, 10);
+    add1->blendMode = BlendMode::Add;
+    add<Image>(root(), "images/halves.gnp", 10, 10);
+    Renderer::get().render();
+    EXPECT_EQ(Renderer::get().stats().drawCalls, 3) << "a blend change breaks the batch";
+}
+
+TEST_F(RenderTest, ShutdownEmptiesTexturesHeldByObjects) {
+    auto im = add<Image>(root(), "images/halves.gnp", 40, 40);
+    im->x = 50, im->y = 50;
+    Renderer::get().render();
+    ASSERT_TRUE(im->texture && im->texture->valid());
+    Renderer::get().shutdown();
+    EXPECT_FALSE(im->texture->valid());
+    Renderer::get().render(); // not initialised: nothing happens
+    RenderConfig cfg;
+    cfg.headless = true;
+    cfg.resourceDir = res.string();
+    ASSERT_TRUE(Renderer::get().init(cfg));
+    root()->insert(im);
+    Shot s(shoot("after_restart"));
+    EXPECT_TRUE(near(s.at(50, 40), {255, 255, 255})) << "the object reloads its texture";
+}
+
+TEST(RenderLetterbox, WindowPointsMapThroughTheBars) {
+    struct Case {
+        double wx, wy;
+        int ww, wh, ow, oh;
+        Point want;
+    } cases[] = {
+        {0, 0, 960, 640, 960, 640, {0, 0}},
+        {960, 640, 960, 640, 960, 640, {480, 320}},
+        {240, 160, 480, 320, 480, 320, {240, 160}},    // half-size window
+        {200, 0, 1200, 640, 1200, 640, {40, 0}},       // wide window: bars left and right of 120
+        {120, 0, 1200, 640, 1200, 640, {0, 0}},
+        {0, 100, 960, 840, 960, 840, {0, 0}},          // tall window: bars of 100 above and below
+        {240, 160, 480, 320, 960, 640, {240, 160}},    // high-DPI: drawable twice the points
+    };
+    for (auto& c : cases) {
+        Point p = Renderer::letterboxToContent(c.wx, c.wy, c.ww, c.wh, c.ow, c.oh, 960, 640, 2.0);
+        EXPECT_NEAR(p.x, c.want.x, 1e-9) << c.wx << "," << c.wy << " in " << c.ww << "x" << c.wh;
+        EXPECT_NEAR(p.y, c.want.y, 1e-9) << c.wx << "," << c.wy << " in " << c.ww << "x" << c.wh;
+    }
+}
+
+} // namespace
