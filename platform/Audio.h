@@ -71,7 +71,7 @@ struct AudioPlayOptions {
     int loops = 0;         // 0: once; n: n extra times; -1: for ever
     double fadeIn = 0;     // ms from silence to full volume, 0 = none
     double duration = 0;   // ms of playing time after which it stops (completed=true); 0 = no limit
-    AudioCompletion onComplete; // optional
+    AudioCompletion onComplete{}; // optional
 };
 
 
