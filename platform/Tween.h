@@ -57,9 +57,9 @@ struct TweenOptions {
     double delay = 0;                  // ms before the tween begins
     Easing easing = easing::linear;    // the default easing
     bool delta = false;                // targets are relative: to = start + value
-    std::function<void()> onStart;     // when the delay has passed
-    std::function<void()> onComplete;  // when the end values are in place
-    std::function<void()> onUpdate;    // after every change of the values (optional)
+    std::function<void()> onStart = {};     // when the delay has passed
+    std::function<void()> onComplete = {};  // when the end values are in place
+    std::function<void()> onUpdate = {};    // after every change of the values (optional)
 };
 
 // One property of a display object by name, and its target (or start, for `from`).
