@@ -1,0 +1,368 @@
+#include "app/FirstScene.h"
+
+#include <cmath>
+#include <vector>
+
+#include "platform/Random.h"
+#include "platform/Timer.h"
+#include "platform/Tween.h"
+
+namespace clovo {
+
+using namespace engine;
+
+namespace {
+
+constexpr Color kInk{0.10f, 0.08f, 0.14f, 1};
+constexpr Color kCowWhite{0.98f, 0.97f, 0.94f, 1};
+constexpr Color kSpot{0.16f, 0.13f, 0.18f, 1};
+constexpr Color kPink{1.0f, 0.70f, 0.75f, 1};
+constexpr Color kHoof{0.32f, 0.26f, 0.28f, 1};
+
+template <class T> std::shared_ptr<T> place(const GroupPtr& parent, std::shared_ptr<T> obj, double x, double y) {
+    obj->x = x, obj->y = y;
+    parent->insert(obj);
+    return obj;
+}
+
+std::shared_ptr<Circle> circle(const GroupPtr& g, double x, double y, double r, Color fill, double outline = 0) {
+    auto c = place(g, make<Circle>(r), x, y);
+    c->fill = fill;
+    if (outline > 0) c->stroke = kInk, c->strokeWidth = outline;
+    return c;
+}
+
+std::shared_ptr<RoundedRect> rounded(const GroupPtr& g, double x, double y, double w, double h, double r, Color fill,
+                                     double outline = 0) {
+    auto o = place(g, make<RoundedRect>(w, h, r), x, y);
+    o->fill = fill;
+    if (outline > 0) o->stroke = kInk, o->strokeWidth = outline;
+    return o;
+}
+
+class FirstScene : public Scene {
+public:
+    void initVars() override;
+    void clean() override;
+
+private:
+    std::weak_ptr<FirstScene> weakSelf() {
+        return std::static_pointer_cast<FirstScene>(shared_from_this());
+    }
+    void buildSky(double w, double h);
+    void buildPlanets(double w, double h);
+    void buildCow(double w, double h);
+    // Animates one property between a and b for ever, there and back.
+    void swing(const DisplayPtr& obj, const std::string& prop, double a, double b, double ms, Easing ease);
+    void twinkle(const std::shared_ptr<Circle>& star);
+    void blinkLater();
+    void shootingStarLater();
+    void keep(TweenHandle t);
+
+    std::vector<TweenHandle> tweens_;
+    std::vector<TimerHandle> timers_;
+    std::vector<DisplayPtr> eyes_;
+    GroupPtr sky_, cow_;
+    double w_ = 480, h_ = 320;
+    bool spinning_ = false;
+};
+
+void FirstScene::keep(TweenHandle t) {
+    if (!t) return;
+    std::erase_if(tweens_, [](const TweenHandle& h) { return !h || h->isDone(); });
+    tweens_.push_back(std::move(t));
+}
+
+void FirstScene::swing(const DisplayPtr& obj, const std::string& prop, double a, double b, double ms, Easing ease) {
+    TweenOptions opt;
+    opt.time = ms;
+    opt.easing = ease;
+    std::weak_ptr<DisplayObject> weakObj = obj;
+    auto self = weakSelf();
+    opt.onComplete = [self, weakObj, prop, a, b, ms, ease] {
+        auto s = self.lock();
+        auto o = weakObj.lock();
+        if (s && o) s->swing(o, prop, b, a, ms, ease);
+    };
+    keep(tween::to(obj, {{prop, b}}, opt));
+}
+
+void FirstScene::twinkle(const std::shared_ptr<Circle>& star) {
+    double base = star->alpha;
+    TweenOptions opt;
+    opt.time = 900 + engine::random(0, 1600);
+    opt.delay = engine::random(0, 3000);
+    opt.easing = easing::inOutSine;
+    std::weak_ptr<Circle> weakStar = star;
+    auto self = weakSelf();
+    opt.onComplete = [self, weakStar, base] {
+        auto s = self.lock();
+        auto st = weakStar.lock();
+        if (!s || !st) return;
+        TweenOptions back;
+        back.time = 700 + engine::random(0, 900);
+        back.easing = easing::inOutSine;
+        back.onComplete = [self, weakStar] {
+            auto s2 = self.lock();
+            auto st2 = weakStar.lock();
+            if (s2 && st2) s2->twinkle(st2);
+        };
+        s->keep(tween::to(st, {{"alpha", base}}, back));
+    };
+    keep(tween::to(star, {{"alpha", base * 0.25}}, opt));
+}
+
+void FirstScene::buildSky(double w, double h) {
+    sky_ = make<Group>();
+    sky_->name = "firstSceneSky";
+    insert(sky_);
+    auto bg = place(sky_, make<Rect>(w, h), 0, 0);
+    bg->setAnchor(0, 0);
+    bg->setFillColor(0.035f, 0.04f, 0.11f);
+    // Soft nebula glows: large, faint, overlapping discs.
+    struct Glow {
+        double x, y, r;
+        Color c;
+    };
+    const Glow glows[] = {
+        {0.18, 0.25, 120, {0.35f, 0.20f, 0.55f, 0.10f}}, {0.30, 0.35, 80, {0.45f, 0.25f, 0.60f, 0.08f}},
+        {0.78, 0.20, 140, {0.15f, 0.30f, 0.60f, 0.09f}}, {0.60, 0.75, 110, {0.20f, 0.45f, 0.55f, 0.06f}},
+        {0.08, 0.85, 90, {0.50f, 0.25f, 0.45f, 0.07f}},
+    };
+    // Each glow is a stack of discs, fainter towards the rim, so it has no hard edge.
+    for (const auto& g : glows) {
+        for (double f : {1.0, 0.82, 0.66, 0.5, 0.34}) {
+            Color c = g.c;
+            c.a = g.c.a * 0.32f;
+            circle(sky_, g.x * w, g.y * h, g.r * f, c);
+        }
+    }
+    // Stars: many small, a few brighter with a halo.
+    for (int i = 0; i < 90; ++i) {
+        double r = 0.5 + engine::random() * 1.1;
+        float warm = static_cast<float>(engine::random() * 0.25);
+        auto s = circle(sky_, engine::random() * w, engine::random() * h, r, {1.0f, 1.0f - warm * 0.4f, 1.0f - warm, 1});
+        s->alpha = 0.45 + engine::random() * 0.55;
+        s->name = "star";
+        twinkle(s);
+    }
+    for (int i = 0; i < 7; ++i) {
+        double x = engine::random() * w, y = engine::random() * h * 0.8;
+        circle(sky_, x, y, 5.5, {0.75f, 0.85f, 1.0f, 0.12f});
+        auto s = circle(sky_, x, y, 2.2, {1, 1, 0.95f, 1});
+        s->name = "brightStar";
+        twinkle(s);
+    }
+}
+
+void FirstScene::buildPlanets(double w, double h) {
+    // The grass planet, rising from the bottom right corner.
+    auto planet = make<Group>();
+    planet->name = "firstScenePlanet";
+    place(std::static_pointer_cast<Group>(shared_from_this()), planet, w - 70, h + 70);
+    circle(planet, 0, 0, 156, {0.45f, 0.80f, 0.40f, 0.05f});
+    circle(planet, 0, 0, 145, {0.45f, 0.80f, 0.40f, 0.07f});
+    circle(planet, 0, 0, 132, {0.30f, 0.62f, 0.28f, 1}, 4);
+    circle(planet, -30, -60, 30, {0.38f, 0.72f, 0.34f, 1});
+    circle(planet, -85, -20, 18, {0.38f, 0.72f, 0.34f, 1});
+    circle(planet, 10, -105, 14, {0.24f, 0.52f, 0.23f, 1});
+    circle(planet, -60, -82, 9, {0.24f, 0.52f, 0.23f, 1});
+    // A few flowers on the hill.
+    const double flowers[][2] = {{-96, -62}, {-48, -108}, {-10, -124}};
+    for (auto& f : flowers) {
+        circle(planet, f[0], f[1], 4, {1.0f, 0.92f, 0.45f, 1});
+        circle(planet, f[0], f[1], 1.8, {0.95f, 0.55f, 0.35f, 1});
+    }
+    swing(planet, "rotation", -2, 2, 6000, easing::inOutSine);
+
+    // A small cratered moon, top left.
+    auto moon = make<Group>();
+    moon->name = "firstSceneMoon";
+    place(std::static_pointer_cast<Group>(shared_from_this()), moon, 70, 62);
+    circle(moon, 0, 0, 26, {0.80f, 0.80f, 0.86f, 1}, 3);
+    circle(moon, -8, -7, 7, {0.66f, 0.66f, 0.74f, 1});
+    circle(moon, 9, 6, 5, {0.66f, 0.66f, 0.74f, 1});
+    circle(moon, -4, 12, 3.5, {0.66f, 0.66f, 0.74f, 1});
+    swing(moon, "y", 58, 66, 4200, easing::inOutSine);
+}
+
+void FirstScene::buildCow(double w, double h) {
+    cow_ = make<Group>();
+    cow_->name = "firstSceneCow";
+    place(std::static_pointer_cast<Group>(shared_from_this()), cow_, w * 0.42, h * 0.47);
+    auto& g = cow_;
+
+    // Tail: a line with a tuft, behind the body.
+    auto tail = place(g, make<Line>(-52, -6, -66, -22), 0, 0);
+    tail->append(-74, -34);
+    tail->strokeWidth = 3.5;
+    tail->stroke = {0.86f, 0.83f, 0.80f, 1};
+    circle(g, -76, -38, 6.5, kSpot, 2);
+
+    // Legs with hooves, behind the body.
+    const double legX[] = {-36, -16, 20, 40};
+    for (double lx : legX) {
+        rounded(g, lx, 34, 15, 30, 7, kCowWhite, 2.5);
+        rounded(g, lx, 47, 15, 9, 4, kHoof, 2.5);
+    }
+
+    // Body with spots.
+    auto body = rounded(g, 0, 0, 116, 68, 30, kCowWhite, 3.5);
+    body->name = "firstSceneCowBody";
+    circle(g, -28, -10, 14, kSpot);
+    circle(g, 14, 12, 11, kSpot);
+    circle(g, 30, -16, 8, kSpot);
+    circle(g, -42, 16, 6, kSpot);
+
+    // Udder.
+    rounded(g, 4, 35, 22, 12, 6, kPink, 2.5);
+
+
+    // Head.
+    auto head = make<Group>();
+    head->name = "firstSceneCowHead";
+    place(g, head, 66, -22);
+    // Horns and ears behind the head.
+    auto hornL = rounded(head, -16, -30, 8, 18, 4, {0.98f, 0.90f, 0.65f, 1}, 2.5);
+    hornL->rotation = -20;
+    auto hornR = rounded(head, 16, -30, 8, 18, 4, {0.98f, 0.90f, 0.65f, 1}, 2.5);
+    hornR->rotation = 20;
+    auto earL = rounded(head, -30, -14, 22, 11, 5.5, kCowWhite, 2.5);
+    earL->rotation = -25;
+    auto earR = rounded(head, 30, -14, 22, 11, 5.5, kCowWhite, 2.5);
+    earR->rotation = 25;
+    rounded(head, 0, 0, 54, 52, 22, kCowWhite, 3.5);
+    circle(head, -14, -14, 7, kSpot);
+    // Snout with nostrils.
+    rounded(head, 0, 16, 44, 24, 12, kPink, 3);
+    circle(head, -8, 16, 2.6, {0.55f, 0.30f, 0.35f, 1});
+    circle(head, 8, 16, 2.6, {0.55f, 0.30f, 0.35f, 1});
+    // Eyes.
+    for (double ex : {-11.0, 11.0}) {
+        auto eye = make<Group>();
+        place(head, eye, ex, -4);
+        circle(eye, 0, 0, 7, {1, 1, 1, 1}, 2.5);
+        circle(eye, 1.5, 1, 3.6, kInk);
+        circle(eye, 2.6, -0.4, 1.1, {1, 1, 1, 1});
+        eyes_.push_back(eye);
+    }
+    // Rosy cheeks.
+    circle(head, -21, 6, 4, {1.0f, 0.55f, 0.60f, 0.55f});
+    circle(head, 21, 6, 4, {1.0f, 0.55f, 0.60f, 0.55f});
+
+    // A cowbell hanging at the neck, below the head.
+    auto strap = place(g, make<Line>(0, 0, 0, 9), 47, 6);
+    strap->stroke = {0.86f, 0.24f, 0.26f, 1};
+    strap->strokeWidth = 3;
+    circle(g, 47, 21, 7.5, {1.0f, 0.82f, 0.25f, 1}, 2.5);
+    circle(g, 47, 25, 2, kInk);
+
+    // Floating: a slow bob and a gentle sway; the head nods a little out of step.
+    swing(cow_, "y", h * 0.47 - 7, h * 0.47 + 7, 2200, easing::inOutSine);
+    cow_->rotation = -6;
+    swing(cow_, "rotation", -6, 6, 3400, easing::inOutSine);
+    head->rotation = 4;
+    swing(head, "rotation", 4, -4, 1700, easing::inOutSine);
+    tail->rotation = 0;
+    blinkLater();
+
+    // A tap makes the cow turn a happy somersault.
+    auto self = weakSelf();
+    body->addEventListener("tap", [self](Event&) {
+        auto s = self.lock();
+        if (!s || s->spinning_) return true;
+        s->spinning_ = true;
+        TweenOptions opt;
+        opt.time = 900;
+        opt.easing = easing::inOutQuad;
+        opt.delta = true;
+        opt.onComplete = [self] {
+            if (auto s2 = self.lock()) s2->spinning_ = false;
+        };
+        s->keep(tween::to(s->cow_, {{"rotation", 360}}, opt));
+        return true;
+    });
+}
+
+void FirstScene::blinkLater() {
+    auto self = weakSelf();
+    timers_.push_back(timer::performWithDelay(1800 + engine::random(0, 2600), [self] {
+        auto s = self.lock();
+        if (!s) return;
+        for (auto& eye : s->eyes_) {
+            TweenOptions close;
+            close.time = 80;
+            std::weak_ptr<DisplayObject> we = eye;
+            close.onComplete = [self, we] {
+                auto s2 = self.lock();
+                auto e = we.lock();
+                if (!s2 || !e) return;
+                TweenOptions open;
+                open.time = 110;
+                s2->keep(tween::to(e, {{"yScale", 1}}, open));
+            };
+            s->keep(tween::to(eye, {{"yScale", 0.12}}, close));
+        }
+        std::erase_if(s->timers_, [](const TimerHandle& t) { return !t || t->isDone(); });
+        s->blinkLater();
+    }));
+}
+
+void FirstScene::shootingStarLater() {
+    auto self = weakSelf();
+    timers_.push_back(timer::performWithDelay(2500 + engine::random(0, 3500), [self] {
+        auto s = self.lock();
+        if (!s) return;
+        double x0 = s->w_ * (0.15 + engine::random() * 0.6), y0 = s->h_ * (0.05 + engine::random() * 0.25);
+        auto streak = place(s->sky_, make<Line>(0, 0, -26, -9), x0, y0);
+        streak->name = "shootingStar";
+        streak->stroke = {1, 1, 0.92f, 1};
+        streak->strokeWidth = 1.6;
+        streak->alpha = 0;
+        TweenOptions in;
+        in.time = 160;
+        s->keep(tween::to(streak, {{"alpha", 1}}, in));
+        TweenOptions fly;
+        fly.time = 700;
+        fly.easing = easing::outQuad;
+        std::weak_ptr<DisplayObject> ws = streak;
+        fly.onComplete = [ws] {
+            if (auto st = ws.lock()) st->removeSelf();
+        };
+        s->keep(tween::to(streak, {{"x", x0 + 150}, {"y", y0 + 52}}, fly));
+        TweenOptions out;
+        out.time = 400;
+        out.delay = 300;
+        s->keep(tween::to(streak, {{"alpha", 0}}, out));
+        std::erase_if(s->timers_, [](const TimerHandle& t) { return !t || t->isDone(); });
+        s->shootingStarLater();
+    }));
+}
+
+void FirstScene::initVars() {
+    const auto& m = Stage::get().metrics();
+    w_ = m.contentWidth, h_ = m.contentHeight;
+    buildSky(w_, h_);
+    buildPlanets(w_, h_);
+    buildCow(w_, h_);
+    shootingStarLater();
+}
+
+void FirstScene::clean() {
+    for (auto& t : tweens_) tween::cancel(t);
+    for (auto& t : timers_) timer::cancel(t);
+    tweens_.clear();
+    timers_.clear();
+}
+
+} // namespace
+
+GroupPtr newFirstScene(const SceneParams&) {
+    auto s = make<FirstScene>();
+    s->name = kFirstSceneName;
+    return s;
+}
+
+void registerFirstScene() { SceneManager::get().registerScene(kFirstSceneName, newFirstScene); }
+
+} // namespace clovo

@@ -1,0 +1,313 @@
+#include "platform/App.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <thread>
+
+#include "platform/Audio.h"
+#include "platform/Clock.h"
+#include "platform/Device.h"
+#include "platform/Events.h"
+#include "platform/Files.h"
+#include "platform/Input.h"
+#include "platform/Log.h"
+#include "platform/Random.h"
+#include "platform/Renderer.h"
+#include "platform/SceneManager.h"
+#include "platform/Physics.h"
+#include "platform/Timing.h"
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+App& App::get() {
+    static App app;
+    return app;
+}
+
+void resolveDefaultFolders(RuntimeConfig& cfg) {
+    if (cfg.resourcesDir.empty()) {
+        std::string chosen = CLOVO_DEFAULT_RESOURCES;
+        if (char* base = SDL_GetBasePath()) {
+            fs::path nextToBinary = fs::path(base) / "resources";
+            SDL_free(base);
+            std::error_code ec;
+            if (fs::is_directory(nextToBinary, ec)) chosen = nextToBinary.string();
+        }
+        cfg.resourcesDir = chosen;
+    }
+    if (cfg.documentsDir.empty()) {
+        if (char* pref = SDL_GetPrefPath("ClovoDrifto", "ClovoDrifto")) {
+            cfg.documentsDir = pref;
+            SDL_free(pref);
+        } else {
+            cfg.documentsDir = ".";
+        }
+    }
+}
+
+bool App::init(const RuntimeConfig& cfg) {
+    if (initialized_) shutdown();
+    config_ = cfg;
+    resolveDefaultFolders(config_);
+    quitRequested_ = false;
+    startSent_ = false;
+    suspended_ = false;
+    exitCode_ = 0;
+    frameCount_ = 0;
+
+    Files::setResourceDir(config_.resourcesDir);
+    Files::setDocumentsDir(config_.documentsDir);
+
+    Clock::get().setMode(config_.fixedStep ? Clock::Mode::Virtual : Clock::Mode::Real);
+    if (config_.seed)
+        seedRandom(*config_.seed);
+    else
+        seedRandom(static_cast<std::uint64_t>(SDL_GetPerformanceCounter()));
+
+    // The mouse is one finger and a finger is no mouse: no synthesised duplicates.
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+        log(std::string("SDL could not start: ") + SDL_GetError());
+        return false;
+    }
+    sdlStarted_ = true;
+
+    RenderConfig rc;
+    rc.headless = config_.headless;
+    rc.deviceWidth = config_.width;
+    rc.deviceHeight = config_.height;
+    rc.resourceDir = config_.resourcesDir;
+    rc.vsync = false; // the loop keeps its own 60 fps deadline, whatever the display does
+    if (!Renderer::get().init(rc)) {
+        shutdown();
+        return false;
+    }
+    if (!Audio::get().init(config_.headless)) log("audio: no backend could start; the game runs silent");
+
+    device::setIdleTimer(device::idleTimerEnabled());
+    SceneManager::get().attachToStage();
+    initialized_ = true;
+    return true;
+}
+
+void App::sendStartIfNeeded() {
+    if (startSent_) return;
+    startSent_ = true;
+    Input::get().system("applicationStart");
+}
+
+void App::quit(int exitCode) {
+    if (!quitRequested_) exitCode_ = exitCode;
+    quitRequested_ = true;
+}
+
+void App::suspend() {
+    if (suspended_) return;
+    suspended_ = true;
+    Input::get().cancelAll();
+    Clock::get().suspend();
+    Input::get().system("applicationSuspend");
+    // After the game's own handling, so that what it paused itself stays paused on resume.
+    Audio::get().suspend();
+}
+
+void App::resume() {
+    if (!suspended_) return;
+    suspended_ = false;
+    Clock::get().resume();
+    Audio::get().resumeFromSuspend();
+    Input::get().system("applicationResume");
+}
+
+namespace {
+std::string keyNameOf(const SDL_Keysym& k) {
+    if (k.sym == SDLK_ESCAPE || k.sym == SDLK_AC_BACK) return "back";
+    std::string n = SDL_GetKeyName(k.sym);
+    std::transform(n.begin(), n.end(), n.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return n;
+}
+
+// SDL finger ids are only unique per touch device and may be any number; the game sees
+// small ids from 1 up (0 is the mouse), each kept while its finger is down.
+std::map<std::pair<SDL_TouchID, SDL_FingerID>, std::int64_t>& fingerIds() {
+    static std::map<std::pair<SDL_TouchID, SDL_FingerID>, std::int64_t> m;
+    return m;
+}
+
+std::int64_t fingerId(SDL_TouchID t, SDL_FingerID f, bool create) {
+    auto& m = fingerIds();
+    auto it = m.find({t, f});
+    if (it != m.end()) return it->second;
+    if (!create) return -1;
+    std::int64_t id = 1;
+    for (bool used = true; used; ++id) {
+        used = false;
+        for (auto& [k, v] : m)
+            if (v == id) used = true;
+        if (!used) break;
+    }
+    m[{t, f}] = id;
+    return id;
+}
+} // namespace
+
+void App::pumpEvents() {
+    SDL_Event ev;
+    auto& input = Input::get();
+    auto& renderer = Renderer::get();
+    while (SDL_PollEvent(&ev)) {
+        switch (ev.type) {
+        case SDL_QUIT:
+        case SDL_APP_TERMINATING:
+            quit(0);
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            suspend();
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            resume();
+            break;
+        case SDL_WINDOWEVENT:
+            switch (ev.window.event) {
+            case SDL_WINDOWEVENT_CLOSE:
+                quit(0);
+                break;
+            case SDL_WINDOWEVENT_MINIMIZED:
+                suspend();
+                break;
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_SHOWN:
+                resume();
+                break;
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+                // The button may come up elsewhere, unseen: end the touches now.
+                input.cancelAll();
+                break;
+            default:
+                break;
+            }
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (ev.button.which != SDL_TOUCH_MOUSEID && ev.button.button == SDL_BUTTON_LEFT) {
+                Point c = renderer.windowToContent(ev.button.x, ev.button.y);
+                SDL_CaptureMouse(SDL_TRUE);
+                input.touch(0, "began", c.x, c.y);
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            if (ev.motion.which != SDL_TOUCH_MOUSEID && (ev.motion.state & SDL_BUTTON_LMASK) && input.isDown(0)) {
+                Point c = renderer.windowToContent(ev.motion.x, ev.motion.y);
+                input.touch(0, "moved", c.x, c.y);
+            }
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (ev.button.which != SDL_TOUCH_MOUSEID && ev.button.button == SDL_BUTTON_LEFT) {
+                Point c = renderer.windowToContent(ev.button.x, ev.button.y);
+                SDL_CaptureMouse(SDL_FALSE);
+                input.touch(0, "ended", c.x, c.y);
+            }
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            if (ev.tfinger.touchId == SDL_MOUSE_TOUCHID) break;
+            bool down = ev.type == SDL_FINGERDOWN;
+            std::int64_t id = fingerId(ev.tfinger.touchId, ev.tfinger.fingerId, down);
+            if (id < 0) break;
+            Point c = renderer.normalizedToContent(ev.tfinger.x, ev.tfinger.y);
+            const char* phase = down ? "began" : ev.type == SDL_FINGERUP ? "ended" : "moved";
+            if (ev.type == SDL_FINGERUP) fingerIds().erase({ev.tfinger.touchId, ev.tfinger.fingerId});
+            input.touch(id, phase, c.x, c.y);
+            break;
+        }
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            if (ev.key.repeat) break;
+            bool down = ev.type == SDL_KEYDOWN;
+            if (ev.key.keysym.sym == SDLK_F11) {
+                if (down) renderer.toggleFullscreen();
+                break;
+            }
+            input.key(keyNameOf(ev.key.keysym), down ? "down" : "up");
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+
+void App::frame() {
+    sendStartIfNeeded();
+    auto& clock = Clock::get();
+    if (clock.mode() == Clock::Mode::Virtual) clock.advance(Clock::kFrameMs);
+    pumpEvents();
+    if (!suspended_) {
+        timing::update();
+        double now = clock.now();
+        if (frameCount_ == 0) lastPhysicsTime_ = now - Clock::kFrameMs;
+        SceneManager::get().update(now);
+        Event e;
+        e.name = "enterFrame";
+        e.time = now;
+        Runtime::dispatch(e, false);
+        // Steps only while the world runs; delivers the step's collisions after it.
+        Physics::get().update(std::max(0.0, now - lastPhysicsTime_));
+    }
+    Audio::get().update();
+    lastPhysicsTime_ = clock.now();
+    if (!suspended_) {
+        Renderer::get().render();
+        if (!Renderer::get().isHeadless()) Renderer::get().present();
+    }
+    ++frameCount_;
+}
+
+int App::run() {
+    using clk = std::chrono::steady_clock;
+    const auto period = std::chrono::microseconds(16667);
+    bool pace = !(config_.headless && config_.fixedStep);
+    auto next = clk::now();
+    while (!quitRequested_) {
+        frame();
+        if (config_.frames > 0 && frameCount_ >= static_cast<std::uint64_t>(config_.frames)) break;
+        if (quitRequested_ || !pace) continue;
+        next += period;
+        auto now = clk::now();
+        if (now > next + 4 * period)
+            next = now; // far behind (a debugger, a slow frame): start a new rhythm
+        else
+            std::this_thread::sleep_until(next);
+    }
+    Input::get().system("applicationExit");
+    int code = exitCode_;
+    if (!config_.screenshot.empty() && !screenshot(config_.screenshot)) {
+        log("could not write the screenshot " + config_.screenshot);
+        if (code == 0) code = 1;
+    }
+    return code;
+}
+
+bool App::screenshot(const std::string& path) { return Renderer::get().screenshot(path); }
+
+void App::shutdown() {
+    if (initialized_ || sdlStarted_) {
+        Audio::get().shutdown();
+        Renderer::get().shutdown();
+    }
+    if (sdlStarted_) SDL_Quit();
+    sdlStarted_ = false;
+    initialized_ = false;
+    fingerIds().clear();
+}
+
+} // namespace engine

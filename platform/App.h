@@ -1,0 +1,98 @@
+#pragma once
+// The runtime: boots SDL, the renderer and the audio device, runs the 60 fps frame loop
+// and pumps the platform's events into the display tree and the global listeners.
+//
+// One frame, in this order:
+//   1. the virtual clock moves on by 1000/60 ms (fixed-step runs and tests);
+//   2. SDL events -> touch, tap, key and system dispatch (Input.h);
+//   3. tweens and timers (Tween.h, Timer.h);
+//   4. "enterFrame" listeners (Events.h) with the frame's time;
+//   5. the physics step when the world runs, then its collision reports;
+//   6. audio housekeeping (finished channels, music streaming);
+//   7. drawing, and presenting it when there is a window.
+// Real-time runs sleep to the next 16.67 ms deadline whatever the display refresh;
+// headless fixed-step runs do not sleep at all.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace engine {
+
+// Settings of one run, mostly from the command line. Game code reads them through
+// App::config().
+struct RuntimeConfig {
+    bool headless = false;            // offscreen rendering, simulated audio
+    bool fixedStep = false;           // virtual clock: each frame exactly 1000/60 ms
+    int frames = 0;                   // quit after this many frames (0: run until quit)
+    std::string screenshot;           // PNG written from the last frame, when set
+    int width = 960, height = 640;    // device pixels of the window / offscreen target
+    std::string resourcesDir;         // game data; empty: the default (see App::init)
+    std::string documentsDir;         // save files; empty: the user's preference folder
+    std::optional<std::uint64_t> seed;// random seed; absent: from the system timer
+    std::string lang;                 // "en", "de"; empty: from the device locale
+    std::string date;                 // "YYYY-MM-DD" seen as the local date; empty: today
+    std::string scene;                // first scene instead of the start-up's; empty: none
+    std::string edition;              // "full", "free", "lite"; empty: the edition file's
+};
+
+class App {
+public:
+    static App& get();
+    static const RuntimeConfig& config() { return get().config_; }
+
+    // Boots SDL (events, timer), the renderer (window or offscreen), the audio device
+    // (or its simulation when headless), the clock mode, the random seed, and puts the
+    // scene manager's view on the stage. Sends "applicationStart" once the first frame
+    // is about to run (see run()/frame()). Answers false with one console line when a
+    // part cannot start.
+    bool init(const RuntimeConfig& cfg);
+    bool initialized() const { return initialized_; }
+
+    // Runs frames until quit() or the frame limit; sends "applicationExit", writes the
+    // screenshot when one was asked for, and answers the exit code.
+    int run();
+
+    // One frame (steps 1 to 7 above), without sleeping. The test harness drives it.
+    void frame();
+
+    // Ends the loop after the current frame with the given exit code.
+    void quit(int exitCode = 0);
+    bool quitRequested() const { return quitRequested_; }
+
+    // Writes what the last frame drew as a PNG.
+    bool screenshot(const std::string& path);
+
+    // Closes audio, renderer and SDL. Safe to call twice.
+    void shutdown();
+
+    std::uint64_t frameCount() const { return frameCount_; }
+
+    // Application suspend / resume (from SDL, from minimising the window, or from tests):
+    // the clock stops while suspended, so suspended time is left out everywhere.
+    void suspend();
+    void resume();
+    bool suspended() const { return suspended_; }
+
+private:
+    App() = default;
+    void pumpEvents();
+    void sendStartIfNeeded();
+
+    RuntimeConfig config_;
+    bool initialized_ = false;
+    bool sdlStarted_ = false;
+    bool startSent_ = false;
+    bool quitRequested_ = false;
+    bool suspended_ = false;
+    int exitCode_ = 0;
+    std::uint64_t frameCount_ = 0;
+    double lastPhysicsTime_ = 0;
+};
+
+// Fills in the defaults that depend on the machine: the resources folder (a "resources"
+// folder next to the binary when one exists, otherwise the build's own), the documents
+// folder (SDL's preference path) .
+void resolveDefaultFolders(RuntimeConfig& cfg);
+
+} // namespace engine

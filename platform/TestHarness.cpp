@@ -1,0 +1,128 @@
+#include "platform/TestHarness.h"
+
+#include <atomic>
+#include <cmath>
+#include <filesystem>
+#include <unistd.h>
+
+#include "platform/Clock.h"
+#include "platform/Device.h"
+#include "platform/Events.h"
+#include "platform/Input.h"
+#include "platform/Log.h"
+#include "platform/Renderer.h"
+#include "platform/Physics.h"
+#include "platform/Timing.h"
+#include "platform/TweenTimerManager.h"
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+void resetPlatformState() {
+    Runtime::clear();
+    TweenTimerManager::get().cancelAll();
+    timing::reset();
+    Physics::get().reset();
+    SceneManager::get().reset();
+    Input::get().reset();
+    Stage::get().reset();
+    Clock::get().reset();
+    device::setUrlOpener(nullptr);
+}
+
+TestHarness::TestHarness(HarnessConfig cfg) {
+    App::get().shutdown();
+    resetPlatformState();
+
+    documents_ = cfg.documentsDir;
+    if (documents_.empty()) {
+        static std::atomic<int> counter{0};
+        fs::path dir = fs::temp_directory_path() /
+                       ("clovo-harness-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+        fs::create_directories(dir, ec);
+        documents_ = dir.string();
+        ownDocuments_ = true;
+    }
+
+    RuntimeConfig rc;
+    rc.headless = true;
+    rc.fixedStep = true;
+    rc.width = cfg.width;
+    rc.height = cfg.height;
+    rc.resourcesDir = cfg.resourcesDir;
+    rc.documentsDir = documents_;
+    rc.seed = cfg.seed;
+    rc.lang = cfg.lang;
+    rc.date = cfg.date;
+    rc.edition = cfg.edition;
+    ok_ = App::get().init(rc);
+}
+
+TestHarness::~TestHarness() {
+    App::get().shutdown();
+    resetPlatformState();
+    if (ownDocuments_) {
+        std::error_code ec;
+        fs::remove_all(documents_, ec);
+    }
+}
+
+void TestHarness::frames(int n) {
+    for (int i = 0; i < n; ++i) App::get().frame();
+}
+
+void TestHarness::advance(double ms) {
+    int n = static_cast<int>(std::ceil(ms / Clock::kFrameMs - 1e-9));
+    frames(std::max(n, 0));
+}
+
+double TestHarness::now() const { return Clock::get().now(); }
+
+bool TestHarness::touchBegan(double x, double y, std::int64_t id) { return Input::get().touch(id, "began", x, y); }
+bool TestHarness::touchMoved(double x, double y, std::int64_t id) { return Input::get().touch(id, "moved", x, y); }
+bool TestHarness::touchEnded(double x, double y, std::int64_t id) { return Input::get().touch(id, "ended", x, y); }
+bool TestHarness::touchCancelled(double x, double y, std::int64_t id) {
+    return Input::get().touch(id, "cancelled", x, y);
+}
+
+void TestHarness::tap(double x, double y, std::int64_t id) {
+    touchBegan(x, y, id);
+    frames(1);
+    touchEnded(x, y, id);
+}
+
+void TestHarness::drag(double x0, double y0, double x1, double y1, int steps, std::int64_t id) {
+    steps = std::max(steps, 1);
+    touchBegan(x0, y0, id);
+    for (int i = 1; i <= steps; ++i) {
+        frames(1);
+        double t = double(i) / steps;
+        touchMoved(x0 + (x1 - x0) * t, y0 + (y1 - y0) * t, id);
+    }
+    touchEnded(x1, y1, id);
+}
+
+bool TestHarness::pressBack() {
+    Input::get().key("back", "down");
+    return Input::get().key("back", "up");
+}
+
+bool TestHarness::key(const std::string& keyName, const std::string& phase) {
+    return Input::get().key(keyName, phase);
+}
+
+void TestHarness::suspend() { App::get().suspend(); }
+void TestHarness::resume() { App::get().resume(); }
+
+DisplayPtr TestHarness::find(const std::string& name) const { return findByName(Stage::get().root(), name); }
+
+bool TestHarness::screenshot(const std::string& path) {
+    if (!Renderer::get().isInitialized()) return false;
+    Renderer::get().render();
+    return Renderer::get().screenshot(path);
+}
+
+} // namespace engine

@@ -1,0 +1,187 @@
+// The whole program and the runtime services: the clovo binary's exit codes and
+// screenshot, the first scene, the frame loop's order and the device services.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/FirstScene.h"
+#include "platform/App.h"
+#include "platform/Clock.h"
+#include "platform/Device.h"
+#include "platform/Events.h"
+#include "platform/SceneManager.h"
+#include "platform/TestHarness.h"
+#include "platform/Timer.h"
+#include "support/Paths.h"
+
+using namespace engine;
+
+namespace {
+
+struct RunResult {
+    int exitCode = -1;
+    std::string output; // stdout and stderr
+};
+
+RunResult runClovo(const std::string& args) {
+    std::string cmd = (testpaths::buildDir() / "clovo").string() + " " + args + " 2>&1";
+    RunResult r;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[512];
+    while (fgets(buf, sizeof buf, p)) r.output += buf;
+    int status = pclose(p);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+// Width and height from a PNG's header; {0, 0} when it is no PNG.
+std::pair<int, int> pngSize(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    unsigned char h[24] = {};
+    if (!f.read(reinterpret_cast<char*>(h), 24)) return {0, 0};
+    if (h[0] != 0x89 || h[1] != 'P' || h[2] != 'N' || h[3] != 'G') return {0, 0};
+    auto be = [&](int o) { return (h[o] << 24) | (h[o + 1] << 16) | (h[o + 2] << 8) | h[o + 3]; };
+    return {be(16), be(20)};
+}
+
+} // namespace
+
+TEST(Program, HeadlessRunWritesA960x640Screenshot) {
+    auto dir = testpaths::tempDir("app-run");
+    std::string png = (dir / "out.png").string();
+    auto r = runClovo("--headless --fixed-step --frames 120 --documents " + dir.string() + " --screenshot " + png);
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(pngSize(png), std::make_pair(960, 640)) << r.output;
+}
+
+TEST(Program, SizeOptionSetsTheFrameSize) {
+    auto dir = testpaths::tempDir("app-size");
+    std::string png = (dir / "small.png").string();
+    auto r = runClovo("--headless --fixed-step --frames 2 --size 568x320 --documents " + dir.string() +
+                      " --screenshot " + png);
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(pngSize(png), std::make_pair(568, 320));
+}
+
+TEST(Program, BadCommandLinesExitWith2AndOneLine) {
+    for (const char* args : {"--bogus", "--frames zero", "--lang fr", "--scene NoSuchScene",
+                             "--resources /definitely/not/here"}) {
+        auto r = runClovo(std::string("--headless ") + args);
+        EXPECT_EQ(r.exitCode, 2) << args << ": " << r.output;
+        EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << args << ": " << r.output;
+    }
+}
+
+TEST(Program, HelpExitsWith0) {
+    auto r = runClovo("--help");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_NE(r.output.find("--fixed-step"), std::string::npos);
+}
+
+TEST(Runtime, FrameOrderTimersBeforeEnterFrameWithTheFrameTime) {
+    TestHarness h;
+    ASSERT_TRUE(h.ok());
+    std::vector<std::string> order;
+    std::vector<double> times;
+    Runtime::addEventListener("system", [&](Event& e) { return order.push_back(e.type), false; });
+    Runtime::addEventListener("enterFrame", [&](Event& e) {
+        order.push_back("enterFrame");
+        times.push_back(e.time);
+        return false;
+    });
+    timer::performWithDelay(1, [&] { order.push_back("timer"); });
+    h.frames(3);
+    EXPECT_EQ(order, (std::vector<std::string>{"applicationStart", "timer", "enterFrame", "enterFrame", "enterFrame"}));
+    ASSERT_EQ(times.size(), 3u);
+    EXPECT_NEAR(times[1] - times[0], 1000.0 / 60, 1e-9);
+    EXPECT_NEAR(times[2] - times[1], 1000.0 / 60, 1e-9);
+}
+
+TEST(Runtime, FixedStepHeadlessRunDoesNotSleep) {
+    TestHarness h;
+    ASSERT_TRUE(h.ok());
+    auto start = std::chrono::steady_clock::now();
+    h.frames(120); // two seconds of game time
+    double wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_NEAR(h.now(), 2000, 1e-6);
+    EXPECT_LT(wall, 1500);
+}
+
+TEST(FirstScene, OpensAndAnimates) {
+    TestHarness h;
+    ASSERT_TRUE(h.ok());
+    clovo::registerFirstScene();
+    ASSERT_TRUE(SceneManager::get().switchScene(clovo::kFirstSceneName, "fade"));
+    h.advance(500);
+    EXPECT_EQ(SceneManager::get().currentSceneName(), clovo::kFirstSceneName);
+    auto cow = h.find("firstSceneCow");
+    ASSERT_TRUE(cow);
+    double y0 = cow->y, r0 = cow->rotation;
+    h.advance(700);
+    EXPECT_NE(cow->y, y0) << "the cow floats";
+    EXPECT_NE(cow->rotation, r0);
+    EXPECT_TRUE(h.screenshot((testpaths::screenshots() / "first_scene.png").string()));
+    // A tap on the cow turns it once around, then it sways on as before.
+    auto body = h.find("firstSceneCowBody");
+    ASSERT_TRUE(body);
+    auto c = body->localToContent(body->width / 2, body->height / 2);
+    double before = cow->rotation;
+    h.tap(c.x, c.y);
+    h.advance(450);
+    EXPECT_GT(std::abs(cow->rotation - before), 90);
+    h.advance(600);
+    EXPECT_LT(std::abs(cow->rotation - before), 20);
+}
+
+TEST(Device, ServicesAnswerAsTheRunAsks) {
+    HarnessConfig cfg;
+    cfg.lang = "de";
+    cfg.date = "2023-12-24";
+    TestHarness h(cfg);
+    ASSERT_TRUE(h.ok());
+    EXPECT_EQ(device::language(), "de");
+    auto d = device::localDate();
+    EXPECT_EQ(d.year, 2023);
+    EXPECT_EQ(d.month, 12);
+    EXPECT_EQ(d.day, 24);
+    std::string name = device::platformName();
+    EXPECT_FALSE(name.empty());
+    EXPECT_EQ(name, [&] {
+        std::string l = name;
+        for (auto& ch : l) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        return l;
+    }());
+    EXPECT_EQ(device::environment(), "simulator");
+    h.advance(100);
+    EXPECT_DOUBLE_EQ(device::systemTimer(), h.now());
+
+    EXPECT_FALSE(device::openURL(""));
+    EXPECT_TRUE(device::openURL("https://example.org/clovo")) << "headless: logged, not opened";
+    std::vector<std::string> opened;
+    device::setUrlOpener([&](const std::string& u) { return opened.push_back(u), false; });
+    EXPECT_FALSE(device::openURL("market://details?id=x"));
+    EXPECT_EQ(opened, (std::vector<std::string>{"market://details?id=x"}));
+
+    device::setIdleTimer(false);
+    EXPECT_FALSE(device::idleTimerEnabled());
+    device::setIdleTimer(true);
+
+    device::quit();
+    EXPECT_TRUE(App::get().quitRequested());
+}
+
+TEST(Device, LanguageFromTheLocaleWithoutOverride) {
+    HarnessConfig cfg;
+    cfg.lang = "";
+    TestHarness h(cfg);
+    ASSERT_TRUE(h.ok());
+    std::string lang = device::language();
+    EXPECT_GE(lang.size(), 2u);
+    for (char ch : lang) EXPECT_TRUE(std::islower(static_cast<unsigned char>(ch))) << lang;
+}

@@ -1,0 +1,296 @@
+// Touch, tap, key and system delivery through the running platform.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <vector>
+
+#include "platform/App.h"
+#include "platform/Clock.h"
+#include "platform/Events.h"
+#include "platform/Input.h"
+#include "platform/TestHarness.h"
+
+using namespace engine;
+
+namespace {
+
+// A 100 x 100 square at (x, y) that records the touches it hears.
+struct Pad {
+    std::shared_ptr<Rect> rect;
+    std::vector<Event> heard;
+    bool answer = true;
+};
+
+std::shared_ptr<Pad> pad(double x, double y, const std::string& name, bool answer = true) {
+    auto p = std::make_shared<Pad>();
+    p->rect = make<Rect>(100, 100);
+    p->rect->setAnchor(0, 0);
+    p->rect->x = x, p->rect->y = y;
+    p->rect->name = name;
+    p->answer = answer;
+    std::weak_ptr<Pad> w = p;
+    p->rect->addEventListener("touch", [w](Event& e) {
+        auto s = w.lock();
+        if (!s) return false;
+        s->heard.push_back(e);
+        return s->answer;
+    });
+    Stage::get().root()->insert(p->rect);
+    return p;
+}
+
+std::vector<std::string> phases(const std::vector<Event>& es) {
+    std::vector<std::string> out;
+    for (auto& e : es) out.push_back(e.phase);
+    return out;
+}
+
+class InputTest : public ::testing::Test {
+protected:
+    TestHarness h;
+    void SetUp() override { ASSERT_TRUE(h.ok()); }
+};
+
+} // namespace
+
+TEST_F(InputTest, TopObjectFirstUntilOneAnswersThenGlobalsOnlyWhenNoneDid) {
+    auto below = pad(0, 0, "below");
+    auto above = pad(50, 50, "above", /*answer=*/false);
+    std::vector<Event> global;
+    Runtime::addEventListener("touch", [&](Event& e) {
+        global.push_back(e);
+        return true;
+    });
+
+    h.touchBegan(75, 75); // both pads are under the point: above first, then below
+    ASSERT_EQ(above->heard.size(), 1u);
+    ASSERT_EQ(below->heard.size(), 1u);
+    EXPECT_TRUE(global.empty()) << "below answered true";
+    EXPECT_EQ(above->heard[0].target.lock(), above->rect);
+
+    below->answer = false;
+    h.touchMoved(80, 78);
+    EXPECT_EQ(global.size(), 1u) << "nobody answered: the screen-wide handler hears it";
+    h.touchEnded(300, 300); // nothing under the point any more
+    EXPECT_EQ(global.size(), 2u);
+    EXPECT_EQ(phases(above->heard), (std::vector<std::string>{"began", "moved"}));
+    EXPECT_EQ(global.back().phase, "ended");
+    EXPECT_DOUBLE_EQ(global.back().xStart, 75);
+    EXPECT_DOUBLE_EQ(global.back().yStart, 75);
+    EXPECT_DOUBLE_EQ(global.back().x, 300);
+}
+
+TEST_F(InputTest, FocusCapturesOneTouchIdOnly) {
+    auto a = pad(0, 0, "a", /*answer=*/false); // records, then the focus listener below
+    auto b = pad(200, 0, "b");
+    a->rect->addEventListener("touch", [&](Event& e) {
+        if (e.phase == "began") Stage::get().setFocus(a->rect, e.id);
+        if (e.phase == "ended") Stage::get().clearFocus(e.id);
+        return true;
+    });
+    h.touchBegan(50, 50, 1);
+    h.touchBegan(250, 50, 2); // a second finger on b is not captured by a
+    h.touchMoved(250, 60, 1); // finger 1 moved over b: still goes to a only
+    h.touchMoved(260, 60, 2);
+    h.touchEnded(255, 65, 1);
+    h.touchEnded(260, 60, 2);
+    std::vector<std::int64_t> idsA, idsB;
+    for (auto& e : a->heard) idsA.push_back(e.id);
+    for (auto& e : b->heard) idsB.push_back(e.id);
+    EXPECT_EQ(phases(a->heard), (std::vector<std::string>{"began", "moved", "ended"}));
+    EXPECT_EQ(idsA, (std::vector<std::int64_t>{1, 1, 1}));
+    EXPECT_EQ(phases(b->heard), (std::vector<std::string>{"began", "moved", "ended"}));
+    EXPECT_EQ(idsB, (std::vector<std::int64_t>{2, 2, 2}));
+    // Released: the next touch on b goes to b.
+    h.touchBegan(250, 50, 1);
+    EXPECT_EQ(b->heard.back().id, 1);
+}
+
+TEST_F(InputTest, FocusOnARemovedObjectFallsBackToHitTesting) {
+    auto a = pad(0, 0, "a");
+    auto b = pad(0, 0, "b");
+    Stage::get().setFocus(a->rect, 0);
+    h.touchBegan(10, 10);
+    EXPECT_EQ(a->heard.size(), 1u);
+    EXPECT_TRUE(b->heard.empty());
+    a->rect->removeSelf();
+    h.touchMoved(12, 12);
+    EXPECT_EQ(b->heard.size(), 1u);
+}
+
+TEST_F(InputTest, MovesAndEndsOfUnknownTouchesAreIgnored) {
+    auto a = pad(0, 0, "a");
+    EXPECT_FALSE(h.touchMoved(10, 10, 7));
+    EXPECT_FALSE(h.touchEnded(10, 10, 7));
+    EXPECT_TRUE(a->heard.empty());
+}
+
+TEST_F(InputTest, ListenersMayRemoveThemselvesOthersAndTheirObjectDuringDelivery) {
+    auto top = make<Rect>(100, 100);
+    top->setAnchor(0, 0);
+    auto under = make<Rect>(100, 100);
+    under->setAnchor(0, 0);
+    Stage::get().root()->insert(under);
+    Stage::get().root()->insert(top);
+    int topFirst = 0, topSecond = 0, underCalls = 0, globalCalls = 0, lateGlobal = 0;
+    ListenerId second = 0;
+    ListenerId first = top->addEventListener("touch", [&](Event&) {
+        ++topFirst;
+        top->removeEventListener("touch", first);  // itself
+        top->removeEventListener("touch", second); // the next one on the same object
+        return false;
+    });
+    second = top->addEventListener("touch", [&](Event&) {
+        ++topSecond;
+        return false;
+    });
+    under->addEventListener("touch", [&](Event&) {
+        ++underCalls;
+        under->removeSelf(); // its own object, mid-delivery
+        return false;
+    });
+    ListenerId g2 = 0;
+    Runtime::addEventListener("touch", [&](Event&) {
+        ++globalCalls;
+        Runtime::removeEventListener("touch", g2); // a later global one
+        Runtime::addEventListener("touch", [&](Event&) {
+            ++lateGlobal;
+            return false;
+        });
+        return false;
+    });
+    g2 = Runtime::addEventListener("touch", [&](Event&) {
+        ADD_FAILURE() << "removed during delivery, must not fire";
+        return false;
+    });
+
+    h.touchBegan(50, 50);
+    EXPECT_EQ(topFirst, 1);
+    EXPECT_EQ(topSecond, 0);
+    EXPECT_EQ(underCalls, 1);
+    EXPECT_EQ(globalCalls, 1);
+    EXPECT_EQ(lateGlobal, 0) << "added during delivery: first hears the next event";
+    EXPECT_FALSE(under->isOnStage());
+
+    h.touchEnded(50, 50);
+    EXPECT_EQ(topFirst, 1);
+    EXPECT_EQ(underCalls, 1);
+    EXPECT_EQ(globalCalls, 2);
+    EXPECT_GE(lateGlobal, 1);
+}
+
+TEST_F(InputTest, TapsCountWithinTheDoubleTapInterval) {
+    auto target = make<Rect>(100, 100);
+    target->setAnchor(0, 0);
+    Stage::get().root()->insert(target);
+    std::vector<int> counts;
+    target->addEventListener("tap", [&](Event& e) {
+        counts.push_back(e.numTaps);
+        return true;
+    });
+    h.tap(50, 50);
+    h.advance(100);
+    h.tap(52, 49); // second tap of a double tap
+    EXPECT_EQ(counts, (std::vector<int>{1, 2}));
+    h.advance(1000);
+    h.tap(50, 50); // too late: a new series
+    h.advance(100);
+    h.tap(90, 90); // too far from the previous one: a new series
+    EXPECT_EQ(counts, (std::vector<int>{1, 2, 1, 1}));
+}
+
+TEST_F(InputTest, NoTapAfterALongPressAMoveOrACancel) {
+    auto target = make<Rect>(200, 200);
+    target->setAnchor(0, 0);
+    Stage::get().root()->insert(target);
+    int taps = 0, globalTaps = 0;
+    target->addEventListener("tap", [&](Event&) { return ++taps, true; });
+    Runtime::addEventListener("tap", [&](Event&) { return ++globalTaps, true; });
+    h.touchBegan(50, 50);
+    h.advance(700);
+    h.touchEnded(50, 50); // held too long
+    h.drag(50, 50, 120, 50, 3); // moved too far
+    h.touchBegan(50, 50);
+    h.touchCancelled(50, 50);
+    EXPECT_EQ(taps, 0);
+    h.tap(400, 300); // on empty space: the screen-wide tap handler
+    EXPECT_EQ(taps, 0);
+    EXPECT_EQ(globalTaps, 1);
+}
+
+TEST_F(InputTest, BackKeyGoesToKeyListenersUntilOneHandlesIt) {
+    std::vector<std::string> seen;
+    Runtime::addEventListener("key", [&](Event& e) {
+        seen.push_back("first " + e.keyName + " " + e.phase);
+        return e.phase == "up";
+    });
+    Runtime::addEventListener("key", [&](Event& e) {
+        seen.push_back("second " + e.keyName + " " + e.phase);
+        return true;
+    });
+    EXPECT_TRUE(h.pressBack());
+    EXPECT_EQ(seen, (std::vector<std::string>{"first back down", "second back down", "first back up"}));
+}
+
+TEST_F(InputTest, SdlEventsBecomeTouchesKeysAndQuit) {
+    // Through the real event pump: the mouse is touch id 0, Escape is the back key.
+    auto a = pad(0, 0, "a");
+    std::vector<std::string> keys;
+    Runtime::addEventListener("key", [&](Event& e) {
+        keys.push_back(e.keyName + " " + e.phase);
+        return true;
+    });
+    auto push = [](SDL_Event e) { SDL_PushEvent(&e); };
+    SDL_Event down{};
+    down.type = SDL_MOUSEBUTTONDOWN;
+    down.button.button = SDL_BUTTON_LEFT;
+    down.button.x = 100, down.button.y = 60; // device pixels: content (50, 30) at 2 pixels per unit
+    push(down);
+    SDL_Event up = down;
+    up.type = SDL_MOUSEBUTTONUP;
+    push(up);
+    SDL_Event esc{};
+    esc.type = SDL_KEYDOWN;
+    esc.key.keysym.sym = SDLK_ESCAPE;
+    push(esc);
+    esc.type = SDL_KEYUP;
+    push(esc);
+    h.frames(1);
+    ASSERT_EQ(phases(a->heard), (std::vector<std::string>{"began", "ended"}));
+    EXPECT_EQ(a->heard[0].id, 0);
+    EXPECT_NEAR(a->heard[0].x, 50, 0.01);
+    EXPECT_NEAR(a->heard[0].y, 30, 0.01);
+    EXPECT_EQ(keys, (std::vector<std::string>{"back down", "back up"}));
+
+    SDL_Event q{};
+    q.type = SDL_QUIT;
+    push(q);
+    h.frames(1);
+    EXPECT_TRUE(App::get().quitRequested());
+}
+
+TEST_F(InputTest, SuspendedTimeIsLeftOut) {
+    std::vector<Event> system;
+    std::vector<double> frameTimes;
+    Runtime::addEventListener("system", [&](Event& e) { return system.push_back(e), false; });
+    Runtime::addEventListener("enterFrame", [&](Event& e) { return frameTimes.push_back(e.time), false; });
+    auto target = pad(0, 0, "a");
+    h.frames(3);
+    h.touchBegan(10, 10); // a finger is down when the app goes away
+    double before = h.now();
+    h.suspend();
+    h.advance(5000);
+    EXPECT_DOUBLE_EQ(h.now(), before) << "the clock stands still while suspended";
+    std::size_t framesWhileSuspended = frameTimes.size();
+    h.resume();
+    h.frames(1);
+    ASSERT_GE(system.size(), 2u);
+    EXPECT_EQ(system[system.size() - 2].type, "applicationSuspend");
+    EXPECT_EQ(system.back().type, "applicationResume");
+    EXPECT_EQ(phases(target->heard), (std::vector<std::string>{"began", "cancelled"}));
+    ASSERT_EQ(frameTimes.size(), framesWhileSuspended + 1) << "no frame events while suspended";
+    EXPECT_NEAR(frameTimes.back() - frameTimes[frameTimes.size() - 2], Clock::kFrameMs, 1e-6)
+        << "the frame after resuming has a normal length";
+    EXPECT_TRUE(std::any_of(system.begin(), system.end(), [](auto& e) { return e.type == "applicationStart"; }));
+}
