@@ -1,0 +1,36 @@
+#pragma once
+// The build's configuration: store ids of the three editions, the network test host,
+// game-service ids, advert ids, the social links and the website pages. Read once from
+// "config.json" in the resource folder; a missing or mistyped key falls back to the
+// built-in default with one console line.
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+
+namespace clovo {
+
+class Config {
+public:
+    static Config& get();
+
+    // Reads config.json from the resource folder (again). Called by start-up.
+    void load();
+    // Uses this JSON text instead of the file (tests).
+    void loadFromText(const std::string& text);
+
+    // Values by JSON pointer, e.g. "/networkTest/host", "/editions/lite/appleID".
+    std::string text(const std::string& pointer) const;
+    long long integer(const std::string& pointer) const;
+
+    // The built-in defaults, the same shape as config.json.
+    static const nlohmann::json& defaults();
+
+private:
+    Config();
+    nlohmann::json fromFile_;
+    bool loaded_ = false;
+    const nlohmann::json* lookup(const std::string& pointer) const;
+};
+
+} // namespace clovo

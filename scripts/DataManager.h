@@ -1,0 +1,84 @@
+#pragma once
+// The game's only saved state: one JSON record kept in memory for the whole run and
+// written to "data.json" in the documents folder. At start-up the record is loaded (or
+// built from the defaults), brought in line with the edition of the build and with the
+// current defaults, and written back when anything changed. Screens read and change its
+// sections through getData and setData.
+//
+// Sections: app, rating, settings, galaxies, achievements, leaderboards.
+//
+// Writes replace the file atomically (temporary file, sync, rename), so a crash or power
+// loss during a save leaves either the old or the new record, never a damaged one. A
+// stored section or field of the wrong JSON type is treated as missing and brought back
+// to its default, keeping everything else. A write that fails (full disk, no permission)
+// leaves one console line and the game goes on with the record in memory.
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <string>
+
+namespace clovo {
+
+using json = nlohmann::json;
+
+// The edition in force: "full", "free" or "lite". Set once by start-up from
+// DataManager::initialize().
+extern std::string flavor;
+
+namespace DataManager {
+
+constexpr int kDataVersion = 104;
+
+struct EditionInfo {
+    std::string name;       // "full", "free", "lite"
+    int levelsPerGalaxy = 24;
+    int galaxies = 4;
+    bool adverts = false;
+    long long appleID = 0;  // numeric app-store id (configuration)
+    std::string bundleID;   // iOS bundle id (configuration)
+    std::string androidID;  // Android package id (configuration)
+};
+
+// The edition's table row plus its store ids from the build's configuration.
+EditionInfo edition(const std::string& name);
+
+// Reads and decodes the resource file "flavor" (Base64). A run may override it
+// (the --edition option): setEditionOverride("lite"). An empty override clears it.
+std::string readEditionFile();
+void setEditionOverride(const std::string& name);
+
+// Runs the start-up merge and answers the edition in force (app.flavor).
+std::string initialize();
+
+// The live section of that name, or nullptr. Callers change it in place and hand it back
+// with setData.
+json* getData(const std::string& section);
+
+// Puts the value in as that section and writes the whole record at once.
+void setData(const std::string& section, json value);
+
+// Reads and decodes a JSON file from the documents folder; nothing when the file is
+// missing, empty or not valid JSON.
+std::optional<json> load(const std::string& fileName = "data.json");
+
+// Writes the record (default: the live record) over the file, atomically. Answers whether
+// the write succeeded; a failure leaves one console line.
+bool save(const json* record = nullptr, const std::string& fileName = "data.json");
+
+// ---- the merge, usable without files (tests, tools)
+
+// The default record for an edition.
+json defaultRecord(const std::string& editionName);
+
+// Brings a stored record in line with the defaults for the edition named by the edition
+// file; answers whether anything was changed (which makes initialize write the file).
+bool merge(json& record, const std::string& fileEdition);
+
+// The live record (tests).
+json& record();
+// Forgets the live record (tests).
+void reset();
+
+} // namespace DataManager
+} // namespace clovo

@@ -1,0 +1,42 @@
+#include "scripts/Music.h"
+
+#include "platform/Audio.h"
+
+namespace clovo::Music {
+
+namespace {
+constexpr int kChannel = 1;
+constexpr double kVolume = 0.35;
+engine::AudioHandle g_stream;
+bool g_started = false;
+} // namespace
+
+void start() {
+    if (g_started) return;
+    g_started = true;
+    auto& audio = engine::Audio::get();
+    g_stream = audio.loadStream("audio/Little_Green_Man.mp3");
+    audio.reserveChannels(1);
+    audio.setVolume(kVolume, kChannel);
+}
+
+void play() {
+    start();
+    auto& audio = engine::Audio::get();
+    if (audio.isChannelPaused(kChannel)) {
+        audio.resume(kChannel);
+        return;
+    }
+    if (audio.isChannelActive(kChannel)) return;
+    engine::AudioPlayOptions o;
+    o.channel = kChannel;
+    o.loops = -1;
+    audio.play(g_stream, o);
+    audio.setVolume(kVolume, kChannel);
+}
+
+void stop() { engine::Audio::get().pause(kChannel); }
+
+bool isPlaying() { return engine::Audio::get().isChannelPlaying(kChannel); }
+
+} // namespace clovo::Music
