@@ -5,9 +5,10 @@
 //
 //  * A *sound* (`loadSound`) is decoded fully into memory at load time (WAV). One sound can
 //    play on many channels at once.
-//  * A *stream* (`loadStream`) is decoded piece by piece while it plays (MP3 through mpg123,
-//    or WAV). A stream plays on at most one channel at a time; playing it starts it from
-//    its beginning.
+//  * A *stream* (`loadStream`) is fed to the output piece by piece while it plays: an MP3 is
+//    decoded by mpg123 as it goes (only the compressed file is held in memory); a WAV
+//    stream is decoded at load and then fed the same way. A stream plays on at most one
+//    channel at a time; playing it starts it from its beginning (pause/resume to continue).
 //  * Channels are numbered 1 to 32. `reserveChannels(n)` keeps channels 1..n out of the
 //    automatic choice: `play` with channel 0 and `findFreeChannel` never pick them, but an
 //    explicit `channel` option may use them (the music plays on reserved channel 1).

@@ -55,7 +55,7 @@ bool writeAll(int fd, const char* p, size_t n) {
 
 void Files::setResourceDir(const fs::path& dir) {
     std::lock_guard<std::mutex> lock(dirs().m);
-    dirs().resources = dir;
+    dirs().resources = dir.empty() ? fs::path(CLOVO_DEFAULT_RESOURCES) : dir;
 }
 
 fs::path Files::resourceDir() {
@@ -66,7 +66,7 @@ fs::path Files::resourceDir() {
 void Files::setDocumentsDir(const fs::path& dir) {
     std::lock_guard<std::mutex> lock(dirs().m);
     dirs().documents = dir;
-    dirs().documentsSet = true;
+    dirs().documentsSet = !dir.empty(); // empty: back to the default, found on first use
 }
 
 fs::path Files::documentsDir() {

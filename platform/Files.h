@@ -18,10 +18,12 @@ namespace engine {
 
 class Files {
 public:
-    // The resource folder. Default: the build's resource folder (CLOVO_DEFAULT_RESOURCES).
+    // The resource folder. Default (and for an empty path): the build's resource folder
+    // (CLOVO_DEFAULT_RESOURCES).
     static void setResourceDir(const std::filesystem::path& dir);
     static std::filesystem::path resourceDir();
-    // The documents folder; created on the first write if missing. Default:
+    // The documents folder; created on the first write if missing. Default (and for an
+    // empty path):
     // SDL_GetPrefPath("ClovoDrifto", "ClovoDrifto"), or the current folder if SDL has none.
     static void setDocumentsDir(const std::filesystem::path& dir);
     static std::filesystem::path documentsDir();

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -441,11 +442,13 @@ bool pollUntil(const std::function<bool()>& done, double maxMs) {
 class OpenALAudio : public ::testing::Test {
 protected:
     void SetUp() override {
+        // OpenAL Soft's null output mixes in real time to nowhere: the real library runs,
+        // and no test ever plays through the machine's speakers.
+        setenv("ALSOFT_DRIVERS", "null", 1);
         Clock::get().reset();
         Clock::get().setMode(Clock::Mode::Real);
         Audio::get().shutdown();
         ASSERT_TRUE(Audio::get().init(false));
-        // CTest runs every test with ALSOFT_DRIVERS=null: OpenAL Soft mixes to nowhere in real time.
         ASSERT_EQ(Audio::get().backend(), Audio::Backend::OpenAL) << "no OpenAL device could be opened";
     }
     void TearDown() override {
