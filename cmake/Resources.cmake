@@ -62,7 +62,7 @@ if(CLOVO_FONTGEN_SOURCES)
   target_link_libraries(fontgen PRIVATE PkgConfig::CAIRO PkgConfig::FREETYPE PkgConfig::HARFBUZZ)
   set(CLOVO_FONTS_STAMP ${CLOVO_RESOURCES}/fonts/.stamp)
   add_custom_command(OUTPUT ${CLOVO_FONTS_STAMP}
-    COMMAND fontgen --out ${CLOVO_RESOURCES}/fonts
+    COMMAND fontgen --out ${CLOVO_RESOURCES}/fonts --sample ${CMAKE_BINARY_DIR}/contact-sheets
     COMMAND ${CMAKE_COMMAND} -E touch ${CLOVO_FONTS_STAMP}
     DEPENDS fontgen
     COMMENT "Rendering bitmap fonts")
