@@ -102,7 +102,10 @@ std::optional<Image> load(const fs::path& p) {
     return img;
 }
 
-std::string suffix(int k) { return k == 1 ? "" : "@" + std::to_string(k) + "x"; }
+std::string suffix(int k) {
+    static const char* const names[] = {"", "", "@2x", "", "@4x"};
+    return names[k];
+}
 
 std::optional<Image> loadNamed(const std::string& name, int k) {
     return load(imageDir() / (name + suffix(k) + ".gnp"));
@@ -204,8 +207,14 @@ SeamResult seam(const Image& a, const Image& b, bool horizontal) {
             int inB = std::abs(B(0, i, c) - B(1, i, c));
             sumStep += step;
             sumIn += 0.5 * (inA + inB);
-            // A star of a pixel or two may start right at the seam, so small steps pass.
-            if (step > 2 * std::max(inA, inB) + 24) ++res.badPixels;
+            // The steps beside it, on this pixel line and its two neighbours: a small star
+            // whose sharp rim happens to fall on the seam is steep on the far side too,
+            // while a cut shape is flat up to the edge and missing beyond it.
+            int near = 0;
+            for (int j = std::max(0, i - 1); j <= std::min(n - 1, i + 1); ++j)
+                near = std::max({near, std::abs(A(last, j, c) - A(last - 1, j, c)),
+                                 std::abs(B(0, j, c) - B(1, j, c))});
+            if (step > 2 * near + 24) ++res.badPixels;
         }
     res.meanStep = sumStep / (4.0 * n);
     res.meanInterior = sumIn / (4.0 * n);
@@ -241,8 +250,9 @@ TEST(AssetImages, BackgroundTilesJoinSeamlesslyInTheLayoutAtEveryResolution) {
                 }
             // The clouds fill every tile, so a mismatched pairing must show clearly: this
             // proves the seam measure sees a cut where there is one.
-            if (set.prefix == "background_clouds_")
+            if (set.prefix == "background_clouds_") {
                 EXPECT_GT(wrongSteps, 3 * rightSteps) << "cloud tiles at " << k << "x look alike at every edge";
+            }
         }
 }
 

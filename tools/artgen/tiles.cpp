@@ -204,16 +204,20 @@ std::vector<Star> starsOfLayer(int layer) {
     std::vector<Star> out;
     ArtRandom rnd(0x5eed00u + 977u * layer);
     // Jittered cells spread the stars evenly without a visible grid; a periodic noise
-    // thins them in places so the sky has clumps and gaps like a real one.
-    const double cell = layer == 1 ? 22 : layer == 2 ? 40 : 74;
+    // thins them in places so the sky has clumps and gaps like a real one. The bright
+    // layer uses cells of half a tile and keeps at least one star in every tile, so no
+    // tile of a twinkling layer is ever empty.
+    const double cell = layer == 1 ? 22 : layer == 2 ? 40 : 64;
     int cols = static_cast<int>(W / cell), rows = static_cast<int>(H / cell);
     double cw = W / cols, chh = H / rows;
     const art::RGB white{1.0, 1.0, 1.0}, warm{1.0, 0.93, 0.72}, cool{0.80, 0.88, 1.0}, gold{1.0, 0.84, 0.52};
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < cols; ++c) {
-            double x = (c + rnd.range(0.08, 0.92)) * cw, y = (r + rnd.range(0.08, 0.92)) * chh;
+            double x = (c + rnd.range(0.12, 0.88)) * cw, y = (r + rnd.range(0.12, 0.88)) * chh;
             float clump = pnoise(static_cast<float>(x / W * 4), static_cast<float>(y / H * 4), 4, 300u + layer);
-            double keep = 0.62 + 1.1 * clump;
+            double keep = layer == 3 ? 0.45 + 0.9 * clump : 0.62 + 1.1 * clump;
+            // In the bright layer the first cell of each tile always keeps its star.
+            if (layer == 3 && r % 2 == 0 && c % 2 == 0) keep = 1;
             double roll = rnd.next();
             double pick = rnd.next(), size = rnd.next(), spin = rnd.range(0, std::numbers::pi / 2);
             double br = rnd.next();
