@@ -39,6 +39,17 @@
 //
 // Failures never crash: a missing or corrupt file gives one console line naming it and an
 // empty handle; playing an empty or disposed handle answers 0.
+//
+// Notes for the game's sound modules:
+//  * Timing (fades, the duration limit) counts playing time: a paused channel's fade and
+//    limit wait with it. fadeOut of a paused channel stops it at once (it is silent
+//    already, and its fade would otherwise never run out and free the channel).
+//  * A fade-out, stop or dispose reports completed=false; running out (or the duration
+//    limit) reports completed=true. Either way the channel is idle when onComplete runs.
+//  * getDuration(handle) is one pass at pitch 1; a sound at pitch p lasts duration / p.
+//  * `suspend()` / `resumeFromSuspend()` are for the application's suspend events; the
+//    game's own pause-all is pause(0)/resume(0) or a loop over its channels.
+//  * shutdown() returns every setting (volumes, pitch, reservation) to its default.
 
 #include <cstdint>
 #include <functional>
