@@ -63,18 +63,21 @@ struct Volcano {
     double base = 0;
 };
 
-inline double volcanoDip(const Volcano& v) { return std::min(1.3, 0.14 * v.height + 0.35); }
+inline double volcanoDip(const Volcano& v) { return std::min(2.0, 0.2 * v.height + 0.3); }
 
+// Height above the rim at an angle: a flat-topped cone with straight flanks, a bowl-shaped
+// crater in its top and a soft foot where it meets the ground.
 inline double volcanoProfile(const Volcano& v, double bodyR, double angle) {
     double t = std::abs(angleDiff(angle, rad(v.deg))) * bodyR; // arc distance from the axis
-    if (t >= v.base) return 0;
+    double lin;
     if (t <= v.top) {
-        double u = t / v.top;
-        return v.height - volcanoDip(v) * (1 - u * u) * (1 - u * u);
+        lin = v.height;
+        lin -= volcanoDip(v) * (1 - t / v.top);
+    } else {
+        lin = v.height * (1 - (t - v.top) / (v.base - v.top));
     }
-    // concave flanks flaring out into the ground
-    double u = (t - v.top) / (v.base - v.top);
-    return v.height * std::pow(1 - u, 1.25);
+    const double e = 0.9;
+    return 0.5 * (lin + std::sqrt(lin * lin + e * e)) - 0.5 * e;
 }
 
 // Outer radius of a rocky silhouette (body circle with volcano cones) at an angle.
@@ -89,21 +92,26 @@ inline double squareReach(double half, double angle) {
     return half / std::max(std::abs(std::cos(angle)), std::abs(std::sin(angle)));
 }
 
-// Gives every volcano the widest cone (up to a pleasant size) that stays inside the box.
+// Fits every volcano's cone into the square image. The cone keeps its proportions; where
+// the corner of the image is too tight for a cone of the full height, the cone is first made
+// narrower (down to 70 %) and only then lower, so that the crater stays close to its listed height
+// (the game's puffs start at the listed height and drift outwards anyway).
 inline std::vector<Volcano> fitVolcanoes(std::vector<Volcano> vs, double bodyR, double margin) {
     for (auto& v : vs) {
-        double kt = 1.0, kb = 1.0;
-        for (int iter = 0; iter < 60; ++iter) {
-            v.top = (1.1 + 0.2 * v.height) * kt;
-            v.base = v.top + (2.2 + 0.62 * v.height) * kb;
+        const double nominal = v.height;
+        double kw = 1.0, kh = 1.0;
+        for (int iter = 0; iter < 80; ++iter) {
+            v.height = nominal * kh;
+            v.top = (1.0 + 0.14 * nominal) * kw;
+            v.base = v.top + (1.8 + 0.8 * nominal) * kw;
             bool ok = true;
             for (int i = -200; i <= 200 && ok; ++i) {
-                double a = rad(v.deg) + (v.base / bodyR) * i / 200.0;
+                double a = rad(v.deg) + (v.base / bodyR) * 1.3 * i / 200.0;
                 if (bodyR + volcanoProfile(v, bodyR, a) > squareReach(bodyR, a) - margin) ok = false;
             }
             if (ok) break;
-            if (kt > 0.55) kt *= 0.94;
-            else kb *= 0.94;
+            if (kw > 0.7) kw *= 0.96;
+            else kh *= 0.96;
         }
     }
     return vs;

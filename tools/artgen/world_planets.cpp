@@ -59,11 +59,11 @@ void rockPath(cairo_t* cr, const RockGeo& g) {
 // The crater lip of a volcano: a small ellipse lying across the cone's top.
 void volcanoMouthPath(cairo_t* cr, const RockGeo& g, const Volcano& v) {
     double a = rad(v.deg);
-    double rr = g.R + v.height - g.lw * 0.5 - volcanoDip(v) * 0.55;
+    double rr = g.R + v.height - g.lw * 0.9;
     cairo_save(cr);
     cairo_translate(cr, g.c + rr * std::cos(a), g.c + rr * std::sin(a));
     cairo_rotate(cr, a + kPi / 2);
-    cairo_scale(cr, std::max(1.0, v.top * 0.95), std::max(0.6, v.top * 0.38));
+    cairo_scale(cr, std::max(0.8, v.top * 0.9), std::max(0.6, v.top * 0.45));
     cairo_new_sub_path(cr);
     cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
     cairo_restore(cr);
@@ -98,10 +98,11 @@ void drawRockFilling(cairo_t* cr, const RockGeo& g) {
         cairo_restore(cr);
     }
     for (auto& v : g.volcanoes) {
+        if (v.height < 4) continue;
         volcanoMouthPath(cr, g, v);
         cairo_save(cr);
         cairo_set_operator(cr, CAIRO_OPERATOR_MULTIPLY);
-        grey(cr, 0.62);
+        grey(cr, 0.74);
         cairo_fill(cr);
         cairo_restore(cr);
     }
@@ -135,11 +136,6 @@ void drawRockOutline(cairo_t* cr, const RockGeo& g) {
     for (auto& k : g.craters) {
         circlePath(cr, g.c + k.x * g.R, g.c + k.y * g.R, k.r * g.R);
         strokeInk(cr, std::max(0.8, g.lw * (k.r > 0.1 ? 0.42 : 0.34)));
-    }
-    for (auto& v : g.volcanoes) {
-        if (v.height < 4) continue;
-        volcanoMouthPath(cr, g, v);
-        strokeInk(cr, std::max(0.8, g.lw * 0.36));
     }
     cairo_restore(cr);
 }
