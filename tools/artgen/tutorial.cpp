@@ -152,9 +152,9 @@ void cow(cairo_t* cr, double x, double y, double rotDeg, double scale = 1.0, dou
 }
 
 // Green trail puffs, as the flying cow leaves them behind.
-void puff(cairo_t* cr, double x, double y, double size, double alpha, double rot) {
+void puff(cairo_t* cr, double x, double y, double size, double alpha, double rot, RGB tint = cYellowGreen) {
     cairo_push_group(cr);
-    image(cr, "particle_cloud_filling", x, y, size, size, rot, &cYellowGreen);
+    image(cr, "particle_cloud_filling", x, y, size, size, rot, &tint);
     image(cr, "particle_cloud_outline", x, y, size, size, rot);
     cairo_pop_group_to_source(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_ADD);
@@ -499,10 +499,10 @@ void launchScene(cairo_t* cr) {
 // 2: reach the grass planet.
 void goalScene(cairo_t* cr) {
     image(cr, "grass_planet_small", 150, 66, 74, 74, 0);
-    std::vector<Pt> path = curve({{14, 104}, {46, 80}, {82, 58}, {112, 56}});
+    std::vector<Pt> path = curve({{14, 104}, {42, 82}, {70, 62}, {96, 58}});
     for (int i = 0; i < 4; ++i) puff(cr, 16 + i * 15, 104 - i * 12.5, 7 + i, 0.5, 40.0 * i);
     double dir = dots(cr, path);
-    cow(cr, 118, 57, dir * 180 / kPi + 4, 1.05);
+    cow(cr, 102, 58, dir * 180 / kPi + 4, 1.05);
     checkMark(cr, 171, 24, 16);
     sparkle(cr, 126, 30, 4.5);
     sparkle(cr, 183, 88, 3.5, 0.8);
@@ -510,7 +510,7 @@ void goalScene(cairo_t* cr) {
 
 // 3: collect the cowbells on the way.
 void cowbellScene(cairo_t* cr) {
-    std::vector<Pt> path = curve({{34, 88}, {60, 56}, {102, 38}, {146, 56}, {178, 86}});
+    std::vector<Pt> path = curve({{32, 96}, {60, 56}, {102, 38}, {146, 56}, {178, 86}});
     dots(cr, path, 5.5, 0.9, 1.4, 0.3);
     image(cr, "cowbell_big", 62, 54, 21, 24, -12);
     image(cr, "cowbell_big", 103, 37, 21, 24, 4);
@@ -519,8 +519,8 @@ void cowbellScene(cairo_t* cr) {
         sparkle(cr, x + 11, y - 12, 3.5);
         sparkle(cr, x - 12, y - 6, 2.5, 0.8);
     }
-    cow(cr, 34, 88, -50, 1.0);
-    for (int i = 0; i < 3; ++i) puff(cr, 20 - i * 6, 108 + i * 6, 6 + i, 0.45, 30.0 * i);
+    cow(cr, 32, 96, -50, 1.0);
+    for (int i = 0; i < 3; ++i) puff(cr, 16 - i * 6, 116 + i * 5, 6 + i, 0.45, 30.0 * i);
 }
 
 // 4: pinch with two fingers to zoom.
@@ -529,12 +529,34 @@ void zoomScene(cairo_t* cr) {
     body(cr, "regular_planet_medium_a", 96, 62, 62, cGreenBlue, 20);
     cow(cr, 96, 22, 0, 0.9);
     // Two fingers spread apart.
-    gestureArrow(cr, {{66, 88}, {52, 100}, {40, 108}}, 2.4);
-    gestureArrow(cr, {{126, 36}, {140, 26}, {152, 18}}, 2.4);
-    gestureArrow(cr, {{52, 100}, {62, 92}, {70, 84}}, 2.4);
-    gestureArrow(cr, {{140, 26}, {130, 34}, {121, 41}}, 2.4);
-    hand(cr, 36, 100, 120, 0.95);
-    hand(cr, 158, 26, -60, 0.95);
+    gestureArrow(cr, {{64, 86}, {54, 94}, {44, 101}}, 2.4);
+    gestureArrow(cr, {{128, 40}, {138, 33}, {148, 27}}, 2.4);
+    hand(cr, 38, 104, 150, 1.0);
+    hand(cr, 154, 24, -15, 1.0);
+    // A magnifier with a plus: closer in.
+    art::setRGB(cr, art::ink::outline);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_width(cr, 4.6);
+    cairo_move_to(cr, 170, 110);
+    cairo_line_to(cr, 177, 117);
+    cairo_stroke(cr);
+    art::circlePath(cr, 165, 105, 7.5);
+    cairo_fill(cr);
+    art::setRGB(cr, {1, 1, 1});
+    cairo_set_line_width(cr, 2.6);
+    cairo_move_to(cr, 170.5, 110.5);
+    cairo_line_to(cr, 176, 116);
+    cairo_stroke(cr);
+    art::setRGB(cr, {0.75, 0.88, 1.0});
+    art::circlePath(cr, 165, 105, 5.6);
+    cairo_fill(cr);
+    art::setRGB(cr, art::ink::outline);
+    cairo_set_line_width(cr, 1.6);
+    cairo_move_to(cr, 162, 105);
+    cairo_line_to(cr, 168, 105);
+    cairo_move_to(cr, 165, 102);
+    cairo_line_to(cr, 165, 108);
+    cairo_stroke(cr);
 }
 
 // 5: drag with one finger to move the view.
@@ -548,7 +570,7 @@ void moveCameraScene(cairo_t* cr) {
         cairo_pop_group_to_source(cr);
         cairo_paint_with_alpha(cr, a);
     };
-    scene(22, 12, 0.28);
+    scene(30, 4, 0.2);
     scene(0, 0, 1.0);
     gestureArrow(cr, {{132, 104}, {114, 102}, {96, 98}}, 2.6);
     hand(cr, 90, 96, 60, 1.0);
@@ -680,7 +702,7 @@ void rubberPlanetScene(cairo_t* cr) {
 
 // 12: rings carry the cow around their planet.
 void ringScene(cairo_t* cr) {
-    const double px = 100, py = 66, s = 0.78;
+    const double px = 100, py = 68, s = 0.76;
     std::vector<Pt> in = curve({{14, 110}, {34, 98}, {px - 40 * s * 1.15, py + 40 * s * 0.9}});
     dots(cr, in, 5.5, 0.9, 1.2, 0.3);
     ring(cr, 1, px, py, s, cYellowGreen, 20);
@@ -690,7 +712,7 @@ void ringScene(cairo_t* cr) {
     std::vector<Pt> arc;
     for (int i = 0; i <= 30; ++i) {
         double a = rad(-170 + 120 * i / 30.0);
-        arc.push_back({px + (rr + 17) * std::cos(a), py + (rr + 17) * std::sin(a)});
+        arc.push_back({px + (rr + 12) * std::cos(a), py + (rr + 12) * std::sin(a)});
     }
     gestureArrow(cr, arc, 2.0);
     double ca = -20;
@@ -703,13 +725,10 @@ void gasPlanetScene(cairo_t* cr) {
     body(cr, "gas_planet_medium_a", px, py, 74, cGreenYellow, 0);
     std::vector<Pt> path = curve({{10, 72}, {50, 68}, {96, 64}, {142, 60}, {170, 58}});
     dots(cr, path, 5.5, 1.0, 1.3, 0.4);
+    // Gas puffs in the planet's colour where the cow pushed through.
     for (int i = 0; i < 6; ++i) {
-        double x = 70 + i * 10, y = 66 - i * 0.8;
-        cairo_push_group(cr);
-        image(cr, "particle_cloud_filling", x, y + ((i % 2) ? 4 : -4), 12, 12, 50.0 * i, &cGreenYellow);
-        image(cr, "particle_cloud_outline", x, y + ((i % 2) ? 4 : -4), 12, 12, 50.0 * i);
-        cairo_pop_group_to_source(cr);
-        cairo_paint_with_alpha(cr, 0.6);
+        double x = 72 + i * 10, y = 66 - i * 0.8 + ((i % 2) ? 3.5 : -3.5);
+        puff(cr, x, y, 11 + (i % 3), 0.45, 50.0 * i, cGreenYellow);
     }
     cow(cr, 150, 59, -4, 1.0);
     speedLines(cr, 134, 60, rad(-4), 7, 3, 4);
