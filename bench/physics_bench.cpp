@@ -90,9 +90,11 @@ struct Level {
 
 void BM_PhysicsFrame(benchmark::State& state) {
     Level level(static_cast<int>(state.range(0)));
-    for (int i = 0; i < 120; ++i) level.frame(); // let contacts form
+    for (int i = 0; i < 120; ++i)
+        level.frame(); // let contacts form
     level.events = 0;
-    for (auto _ : state) level.frame();
+    for (auto _ : state)
+        level.frame();
     state.counters["collisionEvents/frame"] =
         benchmark::Counter(static_cast<double>(level.events) / static_cast<double>(state.iterations()));
     state.counters["bodies"] = static_cast<double>(Physics::get().bodyCount());

@@ -42,13 +42,16 @@ void BM_TweensAndTimersChurning(benchmark::State& state) {
     auto values = std::make_shared<std::vector<double>>(n, 0.0);
     std::function<void(int)> start = [&](int i) {
         tween::to(values, {{&(*values)[i], (*values)[i] > 0.5 ? 0.0 : 1.0}},
-                  TweenOptions{.time = 100.0 + (i % 7) * 10, .easing = easing::outQuad, .onComplete = [&start, i] {
-                      start(i);
-                  }});
+                  TweenOptions{.time = 100.0 + (i % 7) * 10,
+                               .easing = easing::outQuad,
+                               .onComplete = [&start, i] { start(i); }});
     };
-    for (int i = 0; i < n; ++i) start(i);
+    for (int i = 0; i < n; ++i)
+        start(i);
     long fires = 0;
-    for (int i = 0; i < n / 6; ++i) timer::performWithDelay(50 + i % 13, [&fires] { ++fires; }, 0);
+    for (int i = 0; i < n / 6; ++i)
+        timer::performWithDelay(
+            50 + i % 13, [&fires] { ++fires; }, 0);
     for (auto _ : state) {
         Clock::get().advance(Clock::kFrameMs);
         timing::update();

@@ -19,9 +19,12 @@ static_assert(b2_maxPolygonVertices == 8, "polygon messages say 8 points");
 
 b2BodyType toB2(BodyType t) {
     switch (t) {
-    case BodyType::Static: return b2_staticBody;
-    case BodyType::Kinematic: return b2_kinematicBody;
-    case BodyType::Dynamic: return b2_dynamicBody;
+    case BodyType::Static:
+        return b2_staticBody;
+    case BodyType::Kinematic:
+        return b2_kinematicBody;
+    case BodyType::Dynamic:
+        return b2_dynamicBody;
     }
     return b2_staticBody;
 }
@@ -103,11 +106,15 @@ Body::Body(Physics* world, b2Body* body, WeakDisplay obj, BodyType type, std::si
 
 Body::~Body() = default;
 
-bool Body::isBullet() const { return body_ && body_->IsBullet(); }
+bool Body::isBullet() const {
+    return body_ && body_->IsBullet();
+}
 void Body::setBullet(bool on) {
     if (body_) body_->SetBullet(on);
 }
-bool Body::isFixedRotation() const { return body_ && body_->IsFixedRotation(); }
+bool Body::isFixedRotation() const {
+    return body_ && body_->IsFixedRotation();
+}
 void Body::setFixedRotation(bool on) {
     if (!body_) return;
     world_->deferOrRun([self = shared_from_this(), on] {
@@ -125,18 +132,25 @@ bool Body::isSensor() const {
 }
 void Body::setSensor(bool on) {
     if (!body_) return;
-    for (b2Fixture* f = body_->GetFixtureList(); f; f = f->GetNext()) f->SetSensor(on);
+    for (b2Fixture* f = body_->GetFixtureList(); f; f = f->GetNext())
+        f->SetSensor(on);
 }
-bool Body::isSleepingAllowed() const { return body_ && body_->IsSleepingAllowed(); }
+bool Body::isSleepingAllowed() const {
+    return body_ && body_->IsSleepingAllowed();
+}
 void Body::setSleepingAllowed(bool on) {
     if (body_) body_->SetSleepingAllowed(on);
 }
-bool Body::isAwake() const { return body_ && body_->IsAwake(); }
+bool Body::isAwake() const {
+    return body_ && body_->IsAwake();
+}
 void Body::setAwake(bool on) {
     if (body_) body_->SetAwake(on);
 }
 
-bool Body::isActive() const { return body_ && body_->IsEnabled(); }
+bool Body::isActive() const {
+    return body_ && body_->IsEnabled();
+}
 void Body::setActive(bool on) {
     if (!body_) return;
     world_->deferOrRun([self = shared_from_this(), on] {
@@ -151,36 +165,48 @@ Point Body::linearVelocity() const {
 }
 void Body::setLinearVelocity(double vx, double vy) {
     if (body_)
-        body_->SetLinearVelocity(b2Vec2(static_cast<float>(world_->toM(vx)), static_cast<float>(world_->toM(vy))));
+        body_->SetLinearVelocity(
+            b2Vec2(static_cast<float>(world_->toM(vx)), static_cast<float>(world_->toM(vy))));
 }
-double Body::angularVelocity() const { return body_ ? body_->GetAngularVelocity() * kDegPerRad : 0; }
+double Body::angularVelocity() const {
+    return body_ ? body_->GetAngularVelocity() * kDegPerRad : 0;
+}
 void Body::setAngularVelocity(double degPerSecond) {
     if (body_) body_->SetAngularVelocity(static_cast<float>(degPerSecond / kDegPerRad));
 }
-double Body::linearDamping() const { return body_ ? body_->GetLinearDamping() : 0; }
+double Body::linearDamping() const {
+    return body_ ? body_->GetLinearDamping() : 0;
+}
 void Body::setLinearDamping(double d) {
     if (body_) body_->SetLinearDamping(static_cast<float>(d));
 }
-double Body::angularDamping() const { return body_ ? body_->GetAngularDamping() : 0; }
+double Body::angularDamping() const {
+    return body_ ? body_->GetAngularDamping() : 0;
+}
 void Body::setAngularDamping(double d) {
     if (body_) body_->SetAngularDamping(static_cast<float>(d));
 }
-double Body::gravityScale() const { return body_ ? body_->GetGravityScale() : 0; }
+double Body::gravityScale() const {
+    return body_ ? body_->GetGravityScale() : 0;
+}
 void Body::setGravityScale(double s) {
     if (body_) body_->SetGravityScale(static_cast<float>(s));
 }
-double Body::mass() const { return body_ ? body_->GetMass() : 0; }
+double Body::mass() const {
+    return body_ ? body_->GetMass() : 0;
+}
 
 void Body::applyForce(double fx, double fy, double atX, double atY) {
     if (!body_) return;
     body_->ApplyForce(b2Vec2(static_cast<float>(fx), static_cast<float>(fy)),
-                      b2Vec2(static_cast<float>(world_->toM(atX)), static_cast<float>(world_->toM(atY))), true);
+                      b2Vec2(static_cast<float>(world_->toM(atX)), static_cast<float>(world_->toM(atY))),
+                      true);
 }
 void Body::applyLinearImpulse(double ix, double iy, double atX, double atY) {
     if (!body_) return;
-    body_->ApplyLinearImpulse(b2Vec2(static_cast<float>(ix), static_cast<float>(iy)),
-                              b2Vec2(static_cast<float>(world_->toM(atX)), static_cast<float>(world_->toM(atY))),
-                              true);
+    body_->ApplyLinearImpulse(
+        b2Vec2(static_cast<float>(ix), static_cast<float>(iy)),
+        b2Vec2(static_cast<float>(world_->toM(atX)), static_cast<float>(world_->toM(atY))), true);
 }
 void Body::applyTorque(double t) {
     if (body_) body_->ApplyTorque(static_cast<float>(t), true);
@@ -194,7 +220,9 @@ Point Body::position() const {
     b2Vec2 p = body_->GetPosition();
     return {world_->toPx(p.x), world_->toPx(p.y)};
 }
-double Body::rotation() const { return body_ ? body_->GetAngle() * kDegPerRad : 0; }
+double Body::rotation() const {
+    return body_ ? body_->GetAngle() * kDegPerRad : 0;
+}
 
 void Body::setPosition(double x, double y) {
     if (!body_) return;
@@ -264,8 +292,8 @@ void Joint::applySpring() {
     float len = d->GetLength();
     if (frequency_ > 0) {
         float stiffness = 0, damping = 0;
-        b2LinearStiffness(stiffness, damping, static_cast<float>(frequency_), static_cast<float>(dampingRatio_),
-                          d->GetBodyA(), d->GetBodyB());
+        b2LinearStiffness(stiffness, damping, static_cast<float>(frequency_),
+                          static_cast<float>(dampingRatio_), d->GetBodyA(), d->GetBodyB());
         d->SetMaxLength(b2_maxFloat);
         d->SetMinLength(0);
         d->SetStiffness(stiffness);
@@ -288,11 +316,15 @@ Physics& Physics::get() {
     return p;
 }
 
-Physics::Physics() : listener_(std::make_unique<Listener>(this)) { reset(); }
+Physics::Physics() : listener_(std::make_unique<Listener>(this)) {
+    reset();
+}
 
 Physics::~Physics() {
-    for (auto& b : bodies_) b->body_ = nullptr;
-    for (auto& j : joints_) j->joint_ = nullptr;
+    for (auto& b : bodies_)
+        b->body_ = nullptr;
+    for (auto& j : joints_)
+        j->joint_ = nullptr;
     world_.reset();
 }
 
@@ -301,7 +333,8 @@ void Physics::reset() {
         if (auto o = b->object(); o && o->body == b) o->body.reset();
         b->body_ = nullptr;
     }
-    for (auto& j : joints_) j->joint_ = nullptr;
+    for (auto& j : joints_)
+        j->joint_ = nullptr;
     bodies_.clear();
     joints_.clear();
     pending_.clear();
@@ -317,8 +350,12 @@ void Physics::reset() {
     positionIterations_ = 3;
 }
 
-void Physics::start() { running_ = true; }
-void Physics::pause() { running_ = false; }
+void Physics::start() {
+    running_ = true;
+}
+void Physics::pause() {
+    running_ = false;
+}
 
 void Physics::setGravity(double gx, double gy) {
     gravity_ = {gx, gy};
@@ -331,14 +368,18 @@ void Physics::setScale(double pixelsPerMetre) {
     scale_ = pixelsPerMetre;
 }
 
-void Physics::setTimeStep(double seconds) { fixedStep_ = seconds > 0 ? seconds : 0; }
+void Physics::setTimeStep(double seconds) {
+    fixedStep_ = seconds > 0 ? seconds : 0;
+}
 
 void Physics::setIterations(int velocity, int position) {
     velocityIterations_ = std::max(1, velocity);
     positionIterations_ = std::max(1, position);
 }
 
-bool Physics::isLocked() const { return world_->IsLocked(); }
+bool Physics::isLocked() const {
+    return world_->IsLocked();
+}
 
 void Physics::deferOrRun(std::function<void()> fn) {
     if (world_->IsLocked())
@@ -382,8 +423,8 @@ BodyPtr Physics::addBody(const DisplayPtr& obj, BodyType type, const std::vector
             const auto& pts = std::get<PolygonShape>(f.shape).points;
             std::string why;
             if (!convexOutline(pts, why)) {
-                log("physics: polygon fixture " + std::to_string(index) + " of \"" + obj->name + "\" left out: " +
-                    why);
+                log("physics: polygon fixture " + std::to_string(index) + " of \"" + obj->name +
+                    "\" left out: " + why);
                 continue;
             }
             b2Vec2 v[b2_maxPolygonVertices];
@@ -434,7 +475,8 @@ void Physics::removeBody(const DisplayPtr& obj) {
 void Physics::destroyJoint(Joint& j) {
     if (!j.joint_) return;
     if (world_->IsLocked()) {
-        auto self = std::find_if(joints_.begin(), joints_.end(), [&](const JointPtr& p) { return p.get() == &j; });
+        auto self =
+            std::find_if(joints_.begin(), joints_.end(), [&](const JointPtr& p) { return p.get() == &j; });
         if (self != joints_.end()) deferred_.push_back([this, jp = *self] { destroyJoint(*jp); });
         return;
     }
@@ -447,7 +489,8 @@ void Physics::removeJoint(const JointPtr& j) {
 }
 
 JointPtr Physics::newWeldJoint(const DisplayPtr& a, const DisplayPtr& b, double anchorX, double anchorY) {
-    if (!a || !b || !a->body || !b->body || !a->body->isValid() || !b->body->isValid() || a->body == b->body) {
+    if (!a || !b || !a->body || !b->body || !a->body->isValid() || !b->body->isValid() ||
+        a->body == b->body) {
         log("physics: weld joint needs two objects with bodies");
         return nullptr;
     }
@@ -467,7 +510,8 @@ JointPtr Physics::newWeldJoint(const DisplayPtr& a, const DisplayPtr& b, double 
 
 JointPtr Physics::newDistanceJoint(const DisplayPtr& a, const DisplayPtr& b, double ax, double ay, double bx,
                                    double by, double frequency, double dampingRatio) {
-    if (!a || !b || !a->body || !b->body || !a->body->isValid() || !b->body->isValid() || a->body == b->body) {
+    if (!a || !b || !a->body || !b->body || !a->body->isValid() || !b->body->isValid() ||
+        a->body == b->body) {
         log("physics: distance joint needs two objects with bodies");
         return nullptr;
     }
@@ -476,7 +520,8 @@ JointPtr Physics::newDistanceJoint(const DisplayPtr& a, const DisplayPtr& b, dou
         return nullptr;
     }
     b2DistanceJointDef jd;
-    jd.Initialize(a->body->body_, b->body->body_, b2Vec2(static_cast<float>(toM(ax)), static_cast<float>(toM(ay))),
+    jd.Initialize(a->body->body_, b->body->body_,
+                  b2Vec2(static_cast<float>(toM(ax)), static_cast<float>(toM(ay))),
                   b2Vec2(static_cast<float>(toM(bx)), static_cast<float>(toM(by))));
     b2Joint* j = world_->CreateJoint(&jd);
     auto jp = std::make_shared<Joint>(this, j, Joint::Kind::Distance, a->body, b->body);
@@ -495,7 +540,8 @@ void Physics::flush() {
     if (!deferred_.empty()) {
         auto work = std::move(deferred_);
         deferred_.clear();
-        for (auto& fn : work) fn();
+        for (auto& fn : work)
+            fn();
     }
     for (std::size_t i = 0; i < bodies_.size(); ++i) {
         BodyPtr b = bodies_[i];
@@ -591,7 +637,8 @@ void Physics::step(double ms) {
     double total = std::min(ms, kMaxStepMs) / 1000.0;
     int n = std::max(1, static_cast<int>(std::ceil(total / kMaxSubStep - 1e-9)));
     float dt = static_cast<float>(total / n);
-    for (int i = 0; i < n; ++i) world_->Step(dt, velocityIterations_, positionIterations_);
+    for (int i = 0; i < n; ++i)
+        world_->Step(dt, velocityIterations_, positionIterations_);
     syncOut();
     deliver();
     flush();

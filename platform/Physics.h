@@ -47,7 +47,7 @@ enum class BodyType { Static, Kinematic, Dynamic };
 
 struct CircleShape {
     double radius = 1;
-    double x = 0, y = 0;   // centre offset from the object's position, pixels
+    double x = 0, y = 0; // centre offset from the object's position, pixels
 };
 
 // Convex polygon of 3 to 8 points, pixels relative to the object's position.
@@ -65,7 +65,7 @@ struct FixtureDef {
     std::variant<CircleShape, PolygonShape> shape = CircleShape{};
     double density = 1;
     double friction = 0.3;
-    double bounce = 0;          // restitution
+    double bounce = 0; // restitution
     bool isSensor = false;
     CollisionFilter filter;
 
@@ -88,12 +88,12 @@ struct FixtureDef {
 class Physics;
 
 class Body : public std::enable_shared_from_this<Body> {
-public:
+  public:
     ~Body();
     Body(const Body&) = delete;
     Body& operator=(const Body&) = delete;
 
-    bool isValid() const { return body_ != nullptr; }   // false once removed
+    bool isValid() const { return body_ != nullptr; } // false once removed
     DisplayPtr object() const { return object_.lock(); }
     BodyType type() const { return type_; }
     std::size_t fixtureCount() const { return fixtureCount_; }
@@ -102,8 +102,8 @@ public:
     void setBullet(bool on);
     bool isFixedRotation() const;
     void setFixedRotation(bool on);
-    bool isSensor() const;                 // true when every fixture is a sensor
-    void setSensor(bool on);               // all fixtures
+    bool isSensor() const;   // true when every fixture is a sensor
+    void setSensor(bool on); // all fixtures
     bool isSleepingAllowed() const;
     void setSleepingAllowed(bool on);
     bool isAwake() const;
@@ -114,9 +114,9 @@ public:
     bool isActive() const;
     void setActive(bool on);
 
-    Point linearVelocity() const;          // px/s
+    Point linearVelocity() const; // px/s
     void setLinearVelocity(double vx, double vy);
-    double angularVelocity() const;        // deg/s
+    double angularVelocity() const; // deg/s
     void setAngularVelocity(double degPerSecond);
     double linearDamping() const;
     void setLinearDamping(double d);
@@ -124,7 +124,7 @@ public:
     void setAngularDamping(double d);
     double gravityScale() const;
     void setGravityScale(double s);
-    double mass() const;                   // kg
+    double mass() const; // kg
 
     // Forces and impulses in Box2D units, applied at a point in pixels (world group
     // coordinates). They wake the body.
@@ -134,14 +134,14 @@ public:
     void applyAngularImpulse(double i);
 
     // Teleports: the body and its display object move at once, velocities kept.
-    Point position() const;                // px
-    double rotation() const;               // degrees
+    Point position() const;  // px
+    double rotation() const; // degrees
     void setPosition(double x, double y);
     void setRotation(double degrees);
 
     Body(Physics* world, b2Body* body, WeakDisplay obj, BodyType type, std::size_t fixtures);
 
-private:
+  private:
     friend class Physics;
     friend class Joint;
     Physics* world_;
@@ -159,16 +159,16 @@ private:
 using BodyPtr = std::shared_ptr<Body>;
 
 class Joint {
-public:
+  public:
     enum class Kind { Weld, Distance };
     bool isValid() const { return joint_ != nullptr; }
     Kind kind() const { return kind_; }
     void remove();
 
     // Distance joints (no effect on others). Frequency 0 makes a rigid rod.
-    double length() const;                 // px
+    double length() const; // px
     void setLength(double px);
-    double frequency() const { return frequency_; }   // Hz
+    double frequency() const { return frequency_; } // Hz
     void setFrequency(double hz);
     double dampingRatio() const { return dampingRatio_; }
     void setDampingRatio(double r);
@@ -178,7 +178,7 @@ public:
 
     Joint(Physics* world, b2Joint* j, Kind kind, const BodyPtr& a, const BodyPtr& b);
 
-private:
+  private:
     friend class Physics;
     void applySpring();
     Physics* world_;
@@ -191,7 +191,7 @@ private:
 using JointPtr = std::shared_ptr<Joint>;
 
 class Physics {
-public:
+  public:
     static Physics& get();
     ~Physics();
 
@@ -199,9 +199,9 @@ public:
     void pause();
     bool isRunning() const { return running_; }
 
-    void setGravity(double gx, double gy);   // m/s^2, default (0, 0)
+    void setGravity(double gx, double gy); // m/s^2, default (0, 0)
     Point gravity() const { return gravity_; }
-    void setScale(double pixelsPerMetre);    // default 20; set before adding bodies
+    void setScale(double pixelsPerMetre); // default 20; set before adding bodies
     double scale() const { return scale_; }
 
     // 0 (the default): time-based, each update steps by the frame's elapsed time.
@@ -237,12 +237,12 @@ public:
 
     std::size_t bodyCount() const;
     std::size_t jointCount() const;
-    bool isLocked() const;            // inside a Box2D step
+    bool isLocked() const; // inside a Box2D step
 
     // Empty world with default settings, not running (tests).
     void reset();
 
-private:
+  private:
     Physics();
     friend class Body;
     friend class Joint;
@@ -262,11 +262,11 @@ private:
     std::unique_ptr<Listener> listener_;
     std::vector<BodyPtr> bodies_;
     std::vector<JointPtr> joints_;
-    std::vector<Contact> pending_;       // contact records waiting for delivery
+    std::vector<Contact> pending_; // contact records waiting for delivery
     std::vector<std::function<void()>> deferred_;
     bool running_ = false;
     bool delivering_ = false;
-    bool silent_ = false;                // destroying bodies: no contact records
+    bool silent_ = false; // destroying bodies: no contact records
     Point gravity_{0, 0};
     double scale_ = 20;
     double fixedStep_ = 0;

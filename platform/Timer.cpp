@@ -47,8 +47,12 @@ namespace timer {
 void cancel(const TimerHandle& h) {
     if (h) h->cancel();
 }
-double pause(const TimerHandle& h) { return h ? h->pause() : 0; }
-double resume(const TimerHandle& h) { return h ? h->resume() : 0; }
+double pause(const TimerHandle& h) {
+    return h ? h->pause() : 0;
+}
+double resume(const TimerHandle& h) {
+    return h ? h->resume() : 0;
+}
 } // namespace timer
 
 } // namespace engine

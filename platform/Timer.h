@@ -19,15 +19,15 @@ class Timer;
 using TimerHandle = std::shared_ptr<Timer>;
 
 struct TimerEvent {
-    int count = 0;          // 1 for the first firing, 2 for the second, ...
-    double time = 0;        // the clock time the firing was due
-    TimerHandle source;     // the timer itself (cancel it from its own callback)
+    int count = 0;      // 1 for the first firing, 2 for the second, ...
+    double time = 0;    // the clock time the firing was due
+    TimerHandle source; // the timer itself (cancel it from its own callback)
 };
 
 using TimerFn = std::function<void(const TimerEvent&)>;
 
 class Timer {
-public:
+  public:
     // No further firings. Safe to call twice or from the timer's own callback.
     void cancel();
     // Freezes the countdown; answers the ms that were left until the next firing.
@@ -37,15 +37,15 @@ public:
     double resume();
     // Ms until the next firing; 0 once done.
     double remaining() const;
-    bool isDone() const { return done_; }        // all firings made, or cancelled
+    bool isDone() const { return done_; } // all firings made, or cancelled
     bool isCancelled() const { return cancelled_; }
     bool isPaused() const { return paused_; }
-    int count() const { return count_; }          // firings made so far
+    int count() const { return count_; }           // firings made so far
     int iterations() const { return iterations_; } // 0 means for ever
 
     Timer(double delay, TimerFn fn, int iterations, double now);
 
-private:
+  private:
     friend struct TimingCore;
     double delay_;
     TimerFn fn_;
@@ -65,10 +65,9 @@ TimerHandle performWithDelay(double ms, TimerFn fn, int iterations = 1);
 
 // The same for a callback that does not need the event.
 template <class F>
-    requires(std::invocable<F&> && !std::invocable<F&, const TimerEvent&>)
-TimerHandle performWithDelay(double ms, F fn, int iterations = 1) {
-    return performWithDelay(
-        ms, TimerFn([f = std::move(fn)](const TimerEvent&) mutable { f(); }), iterations);
+requires(std::invocable<F&> && !std::invocable<F&, const TimerEvent&>) TimerHandle
+    performWithDelay(double ms, F fn, int iterations = 1) {
+    return performWithDelay(ms, TimerFn([f = std::move(fn)](const TimerEvent&) mutable { f(); }), iterations);
 }
 
 // Null-safe helpers.

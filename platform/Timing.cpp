@@ -91,7 +91,8 @@ void TimingCore::update() {
     for (std::size_t i = 0; i < nTimers && i < timers.size(); ++i) {
         TimerHandle tm = timers[i];
         if (tm->done_ || tm->paused_) continue;
-        if (tm->nextDue_ <= now + kDueSlackMs) queue.push({tm->nextDue_, tm->seq_, Kind::TimerFire, nullptr, tm});
+        if (tm->nextDue_ <= now + kDueSlackMs)
+            queue.push({tm->nextDue_, tm->seq_, Kind::TimerFire, nullptr, tm});
     }
 
     // 3. Run the events in time order. Anything may change under us: every event checks
@@ -102,7 +103,8 @@ void TimingCore::update() {
         switch (ev.kind) {
         case Kind::TweenStart: {
             Tween& t = *ev.tween;
-            if (t.state_ == Tween::State::Active && !t.paused_ && t.opt_.onStart) {
+            // Runs even if an earlier callback paused the tween: it has begun.
+            if (t.state_ == Tween::State::Active && t.opt_.onStart) {
                 auto fn = t.opt_.onStart; // keep it alive while it runs
                 fn();
             }
@@ -248,8 +250,12 @@ TimerHandle performWithDelay(double ms, TimerFn fn, int iterations) {
 } // namespace timer
 
 namespace timing {
-void update() { TimingCore::get().update(); }
-void reset() { TimingCore::get().reset(); }
+void update() {
+    TimingCore::get().update();
+}
+void reset() {
+    TimingCore::get().reset();
+}
 std::size_t activeTweens() {
     auto& c = TimingCore::get();
     return std::count_if(c.tweens.begin(), c.tweens.end(), [](const TweenHandle& t) { return !t->isDone(); });

@@ -12,7 +12,9 @@ namespace engine {
 
 namespace easing {
 
-double linear(double t, double d, double b, double c) { return c * t / d + b; }
+double linear(double t, double d, double b, double c) {
+    return c * t / d + b;
+}
 
 double inQuad(double t, double d, double b, double c) {
     t /= d;
@@ -66,10 +68,9 @@ Fn byName(std::string_view name) {
         Fn fn;
     };
     static constexpr Entry table[] = {
-        {"linear", linear},       {"inQuad", inQuad},   {"outQuad", outQuad},
-        {"inOutQuad", inOutQuad}, {"inExpo", inExpo},   {"outExpo", outExpo},
-        {"inOutExpo", inOutExpo}, {"inSine", inSine},   {"outSine", outSine},
-        {"inOutSine", inOutSine},
+        {"linear", linear},   {"inQuad", inQuad},       {"outQuad", outQuad},     {"inOutQuad", inOutQuad},
+        {"inExpo", inExpo},   {"outExpo", outExpo},     {"inOutExpo", inOutExpo}, {"inSine", inSine},
+        {"outSine", outSine}, {"inOutSine", inOutSine},
     };
     for (const auto& e : table)
         if (e.name == name) return e.fn;
@@ -82,11 +83,11 @@ Fn byName(std::string_view name) {
 
 Tween::Tween(WeakDisplay display, std::weak_ptr<void> owner, bool hasOwner, std::vector<Channel> ch,
              TweenOptions opt, bool fromMode, double now)
-    : display_(std::move(display)), owner_(std::move(owner)), hasOwner_(hasOwner),
-      channels_(std::move(ch)), opt_(std::move(opt)), fromMode_(fromMode) {
+    : display_(std::move(display)), owner_(std::move(owner)), hasOwner_(hasOwner), channels_(std::move(ch)),
+      opt_(std::move(opt)), fromMode_(fromMode) {
     hasDisplay_ = !display_.expired();
     if (!opt_.easing) opt_.easing = easing::linear;
-    if (!(opt_.time >= 0)) opt_.time = 0;   // also catches NaN
+    if (!(opt_.time >= 0)) opt_.time = 0; // also catches NaN
     if (!(opt_.delay >= 0)) opt_.delay = 0;
     beginAt_ = now + opt_.delay;
     endAt_ = beginAt_ + opt_.time;
@@ -121,11 +122,13 @@ void Tween::apply(double now) {
         applyEnd();
         return;
     }
-    for (auto& c : channels_) *c.field = opt_.easing(t, opt_.time, c.from, c.to - c.from);
+    for (auto& c : channels_)
+        *c.field = opt_.easing(t, opt_.time, c.from, c.to - c.from);
 }
 
 void Tween::applyEnd() {
-    for (auto& c : channels_) *c.field = c.to;
+    for (auto& c : channels_)
+        *c.field = c.to;
 }
 
 void Tween::cancel() {

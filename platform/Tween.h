@@ -53,13 +53,13 @@ Fn byName(std::string_view name);
 using Easing = easing::Fn;
 
 struct TweenOptions {
-    double time = 500;                 // ms from beginning to end
-    double delay = 0;                  // ms before the tween begins
-    Easing easing = easing::linear;    // the default easing
-    bool delta = false;                // targets are relative: to = start + value
-    std::function<void()> onStart = {};     // when the delay has passed
-    std::function<void()> onComplete = {};  // when the end values are in place
-    std::function<void()> onUpdate = {};    // after every change of the values (optional)
+    double time = 500;                     // ms from beginning to end
+    double delay = 0;                      // ms before the tween begins
+    Easing easing = easing::linear;        // the default easing
+    bool delta = false;                    // targets are relative: to = start + value
+    std::function<void()> onStart = {};    // when the delay has passed
+    std::function<void()> onComplete = {}; // when the end values are in place
+    std::function<void()> onUpdate = {};   // after every change of the values (optional)
 };
 
 // One property of a display object by name, and its target (or start, for `from`).
@@ -75,7 +75,7 @@ struct TweenField {
 };
 
 class Tween {
-public:
+  public:
     // Stops the tween where it stands; it fires nothing more. Safe to call twice.
     void cancel();
     // Freezes the tween; resume() carries on from the same point. No effect once done.
@@ -83,7 +83,7 @@ public:
     void resume();
     // Ms until the tween ends (delay included); 0 once done. While paused it stands still.
     double remaining() const;
-    bool isDone() const { return state_ != State::Active; }  // completed, cancelled or target gone
+    bool isDone() const { return state_ != State::Active; } // completed, cancelled or target gone
     bool isCancelled() const { return state_ == State::Cancelled; }
     bool isCompleted() const { return state_ == State::Completed; }
     bool isPaused() const { return paused_; }
@@ -93,12 +93,12 @@ public:
     struct Channel {
         double* field = nullptr;
         double from = 0, to = 0;
-        double value = 0;   // as given by the caller
+        double value = 0; // as given by the caller
     };
     Tween(WeakDisplay display, std::weak_ptr<void> owner, bool hasOwner, std::vector<Channel> ch,
           TweenOptions opt, bool fromMode, double now);
 
-private:
+  private:
     friend struct TimingCore;
     enum class State { Active, Completed, Cancelled, Expired };
     bool targetAlive() const;

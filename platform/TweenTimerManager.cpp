@@ -17,13 +17,16 @@ TweenHandle TweenTimerManager::track(TweenHandle h) {
 TweenHandle TweenTimerManager::to(const DisplayPtr& target, std::vector<TweenProp> props, TweenOptions opt) {
     return track(tween::to(target, std::move(props), std::move(opt)));
 }
-TweenHandle TweenTimerManager::from(const DisplayPtr& target, std::vector<TweenProp> props, TweenOptions opt) {
+TweenHandle TweenTimerManager::from(const DisplayPtr& target, std::vector<TweenProp> props,
+                                    TweenOptions opt) {
     return track(tween::from(target, std::move(props), std::move(opt)));
 }
-TweenHandle TweenTimerManager::to(std::weak_ptr<void> owner, std::vector<TweenField> fields, TweenOptions opt) {
+TweenHandle TweenTimerManager::to(std::weak_ptr<void> owner, std::vector<TweenField> fields,
+                                  TweenOptions opt) {
     return track(tween::to(std::move(owner), std::move(fields), std::move(opt)));
 }
-TweenHandle TweenTimerManager::from(std::weak_ptr<void> owner, std::vector<TweenField> fields, TweenOptions opt) {
+TweenHandle TweenTimerManager::from(std::weak_ptr<void> owner, std::vector<TweenField> fields,
+                                    TweenOptions opt) {
     return track(tween::from(std::move(owner), std::move(fields), std::move(opt)));
 }
 
@@ -35,13 +38,17 @@ TimerHandle TweenTimerManager::performWithDelay(double ms, TimerFn fn, int itera
 
 void TweenTimerManager::pauseAll() {
     // Copies: pausing runs no callbacks, but stay safe against future changes.
-    for (auto t : tweens_) t->pause();
-    for (auto t : timers_) t->pause();
+    for (auto t : tweens_)
+        t->pause();
+    for (auto t : timers_)
+        t->pause();
 }
 
 void TweenTimerManager::resumeAll() {
-    for (auto t : tweens_) t->resume();
-    for (auto t : timers_) t->resume();
+    for (auto t : tweens_)
+        t->resume();
+    for (auto t : timers_)
+        t->resume();
 }
 
 void TweenTimerManager::cancelAll() {
@@ -49,8 +56,10 @@ void TweenTimerManager::cancelAll() {
     auto timers = std::move(timers_);
     tweens_.clear();
     timers_.clear();
-    for (auto& t : tweens) t->cancel();
-    for (auto& t : timers) t->cancel();
+    for (auto& t : tweens)
+        t->cancel();
+    for (auto& t : timers)
+        t->cancel();
 }
 
 void TweenTimerManager::cleanUp() {

@@ -22,7 +22,7 @@
 namespace engine {
 
 class TweenTimerManager {
-public:
+  public:
     static TweenTimerManager& get();
 
     TweenHandle to(const DisplayPtr& target, std::vector<TweenProp> props, TweenOptions opt = {});
@@ -32,22 +32,22 @@ public:
 
     TimerHandle performWithDelay(double ms, TimerFn fn, int iterations = 1);
     template <class F>
-        requires(std::invocable<F&> && !std::invocable<F&, const TimerEvent&>)
-    TimerHandle performWithDelay(double ms, F fn, int iterations = 1) {
-        return performWithDelay(
-            ms, TimerFn([f = std::move(fn)](const TimerEvent&) mutable { f(); }), iterations);
+    requires(std::invocable<F&> && !std::invocable<F&, const TimerEvent&>) TimerHandle
+        performWithDelay(double ms, F fn, int iterations = 1) {
+        return performWithDelay(ms, TimerFn([f = std::move(fn)](const TimerEvent&) mutable { f(); }),
+                                iterations);
     }
 
     void pauseAll();
     void resumeAll();
-    void cancelAll();   // cancels and forgets every tween and timer of the manager
-    void cleanUp();     // forgets the finished ones
+    void cancelAll(); // cancels and forgets every tween and timer of the manager
+    void cleanUp();   // forgets the finished ones
 
     // Tracked entries (finished ones included until cleanUp).
     std::size_t tweenCount() const { return tweens_.size(); }
     std::size_t timerCount() const { return timers_.size(); }
 
-private:
+  private:
     TweenTimerManager() = default;
     TweenHandle track(TweenHandle h);
     std::vector<TweenHandle> tweens_;

@@ -24,7 +24,7 @@ struct Hit {
 };
 
 class PhysicsWorld : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Clock::get().reset();
         Stage::get().reset();
@@ -48,17 +48,19 @@ protected:
         return o;
     }
     static FixtureDef square(double x0, double y0, double size, bool sensor = true) {
-        return FixtureDef::polygon({{x0, y0}, {x0 + size, y0}, {x0 + size, y0 + size}, {x0, y0 + size}}, 1, 0.3, 0,
-                                   sensor);
+        return FixtureDef::polygon({{x0, y0}, {x0 + size, y0}, {x0 + size, y0 + size}, {x0, y0 + size}}, 1,
+                                   0.3, 0, sensor);
     }
     void listen(const DisplayPtr& o) {
         o->addEventListener("collision", [this](Event& e) {
-            hits.push_back({e.phase, e.target.lock().get(), e.other.lock().get(), e.selfElement, e.otherElement});
+            hits.push_back(
+                {e.phase, e.target.lock().get(), e.other.lock().get(), e.selfElement, e.otherElement});
             return false;
         });
     }
     static void steps(int n) {
-        for (int i = 0; i < n; ++i) Physics::get().step(Clock::kFrameMs);
+        for (int i = 0; i < n; ++i)
+            Physics::get().step(Clock::kFrameMs);
     }
     GroupPtr world;
     std::vector<Hit> hits;
@@ -144,13 +146,16 @@ TEST_F(PhysicsWorld, SensorOfSeveralFixturesReportsEachFixturePair) {
     ASSERT_EQ(hits.size(), 4u);
     std::vector<Hit> began = hits;
     std::sort(began.begin(), began.end(), [](const Hit& a, const Hit& c) {
-        return std::tie(a.self, a.selfElement, a.otherElement) < std::tie(c.self, c.selfElement, c.otherElement);
+        return std::tie(a.self, a.selfElement, a.otherElement) <
+               std::tie(c.self, c.selfElement, c.otherElement);
     });
-    std::vector<Hit> expected = {
-        {"began", sensor.get(), b.get(), 1, 1}, {"began", sensor.get(), b.get(), 2, 1},
-        {"began", b.get(), sensor.get(), 1, 1}, {"began", b.get(), sensor.get(), 1, 2}};
+    std::vector<Hit> expected = {{"began", sensor.get(), b.get(), 1, 1},
+                                 {"began", sensor.get(), b.get(), 2, 1},
+                                 {"began", b.get(), sensor.get(), 1, 1},
+                                 {"began", b.get(), sensor.get(), 1, 2}};
     std::sort(expected.begin(), expected.end(), [](const Hit& a, const Hit& c) {
-        return std::tie(a.self, a.selfElement, a.otherElement) < std::tie(c.self, c.selfElement, c.otherElement);
+        return std::tie(a.self, a.selfElement, a.otherElement) <
+               std::tie(c.self, c.selfElement, c.otherElement);
     });
     EXPECT_EQ(began, expected);
     // A pair's two sides arrive one after the other.
@@ -206,8 +211,8 @@ TEST_F(PhysicsWorld, HandlerRemovingObjectsAndMakingBodies) {
     DisplayPtr spawned;
     sensor->addEventListener("collision", [&](Event& e) {
         if (e.phase != "began" || spawned) return false;
-        e.other.lock()->removeSelf();    // the ball leaves the stage: its body goes at the flush
-        spawned = ball(0, 0);            // a new body inside the same sensor
+        e.other.lock()->removeSelf(); // the ball leaves the stage: its body goes at the flush
+        spawned = ball(0, 0);         // a new body inside the same sensor
         return false;
     });
     std::weak_ptr<DisplayObject> watch = b;
@@ -380,12 +385,14 @@ TEST_F(PhysicsWorld, BadPolygonsAreLeftOutAndElementNumbersKept) {
     auto o = object(0, 0);
     o->name = "ring";
     std::vector<Point> nine;
-    for (int i = 0; i < 9; ++i) nine.push_back({10 * std::cos(i * 0.698), 10 * std::sin(i * 0.698)});
+    for (int i = 0; i < 9; ++i)
+        nine.push_back({10 * std::cos(i * 0.698), 10 * std::sin(i * 0.698)});
     FixtureDef concave = FixtureDef::polygon({{0, 0}, {20, 0}, {5, 5}, {0, 20}}, 1, 0, 0, true);
     FixtureDef tooMany = FixtureDef::polygon(nine, 1, 0, 0, true);
     p.addBody(o, BodyType::Static, {concave, tooMany, square(30, 0, 10)});
     EXPECT_EQ(lines.size(), 2u);
-    for (auto& l : lines) EXPECT_NE(l.find("\"ring\""), std::string::npos) << l;
+    for (auto& l : lines)
+        EXPECT_NE(l.find("\"ring\""), std::string::npos) << l;
     auto b = ball(35, 5);
     listen(o);
     steps(1);

@@ -16,7 +16,7 @@ using namespace engine;
 namespace {
 
 class Timing : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Clock::get().reset();
         timing::reset();
@@ -57,7 +57,8 @@ TEST_F(Timing, EasingValuesAtQuarterHalfAndThreeQuarters) {
         {"outQuad", 43.75, 75, 93.75},
         {"inOutQuad", 12.5, 50, 87.5},
         {"inExpo", 100 * std::pow(2, -7.5), 100 * std::pow(2, -5), 100 * std::pow(2, -2.5)},
-        {"outExpo", 100 * (1 - std::pow(2, -2.5)), 100 * (1 - std::pow(2, -5)), 100 * (1 - std::pow(2, -7.5))},
+        {"outExpo", 100 * (1 - std::pow(2, -2.5)), 100 * (1 - std::pow(2, -5)),
+         100 * (1 - std::pow(2, -7.5))},
         {"inSine", 7.6120467, 29.2893219, 61.7316568},
         {"outSine", 38.2683432, 70.7106781, 92.3879533},
     };
@@ -213,11 +214,12 @@ TEST_F(Timing, CancellingInsideCallbacks) {
     std::vector<std::string> fired;
     double v = 0;
     TimerHandle later;
-    TweenHandle tw = tween::to({}, {{&v, 10}}, TweenOptions{.time = 30, .onComplete = [&] { fired.push_back("tween"); }});
+    TweenHandle tw =
+        tween::to({}, {{&v, 10}}, TweenOptions{.time = 30, .onComplete = [&] { fired.push_back("tween"); }});
     timer::performWithDelay(10, [&] {
         fired.push_back("first");
-        tw->cancel();     // due later in this very frame: must not complete
-        later->cancel();  // likewise
+        tw->cancel();    // due later in this very frame: must not complete
+        later->cancel(); // likewise
         // New ones made now start counting now and are first moved next frame.
         timer::performWithDelay(0, [&] { fired.push_back("new"); });
     });
@@ -243,10 +245,12 @@ TEST_F(Timing, TimersFireOnceNTimesOrForever) {
         Clock::get().reset();
         timing::reset();
         std::vector<int> counts;
-        auto h = timer::performWithDelay(100, [&](const TimerEvent& e) { counts.push_back(e.count); }, c.iterations);
+        auto h = timer::performWithDelay(
+            100, [&](const TimerEvent& e) { counts.push_back(e.count); }, c.iterations);
         run(1000);
         ASSERT_EQ(static_cast<int>(counts.size()), c.expectedAfter1000);
-        for (std::size_t i = 0; i < counts.size(); ++i) EXPECT_EQ(counts[i], static_cast<int>(i) + 1);
+        for (std::size_t i = 0; i < counts.size(); ++i)
+            EXPECT_EQ(counts[i], static_cast<int>(i) + 1);
         EXPECT_EQ(h->isDone(), c.doneAfter);
         EXPECT_EQ(h->count(), c.expectedAfter1000);
     }
@@ -254,7 +258,12 @@ TEST_F(Timing, TimersFireOnceNTimesOrForever) {
 
 TEST_F(Timing, SeveralPeriodsInOneFrameFireThatManyTimesInOrder) {
     std::vector<std::pair<int, double>> got;
-    timer::performWithDelay(10, [&](const TimerEvent& e) { got.push_back({e.count, e.time}); }, 0);
+    timer::performWithDelay(
+        10,
+        [&](const TimerEvent& e) {
+            got.push_back({e.count, e.time});
+        },
+        0);
     frame(35);
     ASSERT_EQ(got.size(), 3u);
     EXPECT_EQ(got[0], (std::pair<int, double>{1, 10}));
@@ -266,10 +275,13 @@ TEST_F(Timing, SeveralPeriodsInOneFrameFireThatManyTimesInOrder) {
 
 TEST_F(Timing, ForeverTimerCancelsItselfFromItsCallback) {
     int n = 0;
-    timer::performWithDelay(10, [&](const TimerEvent& e) {
-        ++n;
-        if (e.count == 3) e.source->cancel();
-    }, -1);
+    timer::performWithDelay(
+        10,
+        [&](const TimerEvent& e) {
+            ++n;
+            if (e.count == 3) e.source->cancel();
+        },
+        -1);
     frame(100); // ten periods due at once; the third cancels
     EXPECT_EQ(n, 3);
     EXPECT_EQ(timing::activeTimers(), 0u);
@@ -277,7 +289,8 @@ TEST_F(Timing, ForeverTimerCancelsItselfFromItsCallback) {
 
 TEST_F(Timing, ZeroDelayRepeatingTimerFiresOncePerUpdate) {
     int n = 0;
-    timer::performWithDelay(0, [&] { ++n; }, 0);
+    timer::performWithDelay(
+        0, [&] { ++n; }, 0);
     timing::update(); // made at this very time: due now
     EXPECT_EQ(n, 1);
     frame(16);
@@ -321,7 +334,8 @@ TEST_F(Timing, ManagerPausesAndResumesItsOwnTweensAndTimersOnly) {
     int managedFires = 0, plainFires = 0, repeatFires = 0;
     auto tw = m.to({}, {{&managed, 100}}, TweenOptions{.time = 1000});
     auto tm = m.performWithDelay(500, [&] { ++managedFires; });
-    m.performWithDelay(100, [&] { ++repeatFires; }, 0);
+    m.performWithDelay(
+        100, [&] { ++repeatFires; }, 0);
     tween::to({}, {{&plain, 100}}, TweenOptions{.time = 1000});
     timer::performWithDelay(500, [&] { ++plainFires; });
 
@@ -360,7 +374,8 @@ TEST_F(Timing, ManagerCancelAllLeavesPlainOnesAndCleanUpDropsFinished) {
     int managedFires = 0, plainFires = 0, done = 0;
     double v = 0, p = 0;
     m.to({}, {{&v, 1}}, TweenOptions{.time = 100, .onComplete = [&] { ++done; }});
-    m.performWithDelay(100, [&] { ++managedFires; }, 0);
+    m.performWithDelay(
+        100, [&] { ++managedFires; }, 0);
     m.performWithDelay(10, [&] {});
     tween::to({}, {{&p, 1}}, TweenOptions{.time = 100});
     timer::performWithDelay(100, [&] { ++plainFires; });
