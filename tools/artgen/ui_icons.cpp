@@ -67,16 +67,6 @@ void drawGlyph(cairo_t* cr, const Glyph& g, double rim, double y0, double y1, RG
     cairo_pattern_destroy(p);
 }
 
-void polygon(cairo_t* cr, std::initializer_list<std::pair<double, double>> pts) {
-    bool first = true;
-    for (auto [x, y] : pts) {
-        if (first) cairo_move_to(cr, x, y);
-        else cairo_line_to(cr, x, y);
-        first = false;
-    }
-    cairo_close_path(cr);
-}
-
 // Inner marks on a glyph (door, nostrils of a speaker...), in the outline colour.
 void inkFill(cairo_t* cr) {
     setRGB(cr, ink::outline);
