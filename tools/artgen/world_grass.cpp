@@ -199,7 +199,7 @@ ART(grass, "tree_a") {
     trunk(cr, W / 2, 12, H - 0.2, 4.0, 5.5, lw);
     struct Ball {
         double x, y, r;
-    } balls[] = {{8.5, 11.5, 6.2}, {23.5, 11.5, 6.2}, {12.5, 7.5, 6.6}, {19.5, 7.0, 6.6}, {16, 11.0, 6.5}};
+    } balls[] = {{8.5, 12.2, 6.0}, {23.5, 12.2, 6.0}, {12.5, 8.6, 6.4}, {19.5, 8.2, 6.4}, {16, 11.8, 6.3}};
     // one silhouette, then soft inner bulges
     for (auto& b : balls) circlePath(cr, b.x, b.y, b.r);
     setRGB(cr, ink::outline);
@@ -210,8 +210,8 @@ ART(grass, "tree_a") {
     cairo_fill(cr);
     cairo_pattern_destroy(p);
     cairo_new_path(cr);
-    cairo_arc(cr, 16, 11.0, 6.5, rad(30), rad(150));
-    cairo_arc(cr, 8.5, 11.5, 6.2, rad(200), rad(250));
+    cairo_arc(cr, 16, 11.8, 6.3, rad(30), rad(150));
+    cairo_arc(cr, 8.5, 12.2, 6.0, rad(200), rad(250));
     setRGB(cr, kLeafDark, 0.55);
     cairo_set_line_width(cr, 0.9);
     cairo_stroke(cr);
@@ -412,10 +412,10 @@ ART(grass, "flower_c") { // sunflower
 
 ART(grass, "flower_d") { // bluebell: a drooping bell on a bent stem
     const double W = spec.width, H = spec.height, cx = W / 2;
-    stem(cr, cx + 0.5, 6, H, -1.2, kFlowerLine);
+    stem(cr, cx + 0.5, 6.6, H, -1.2, kFlowerLine);
     leaf(cr, cx, 21, 5.4, -28, kFlowerLine);
-    petals(cr, cx, 6.2, 5, 3.0, 2.5, -kPi / 2, {0.70, 0.62, 1.0}, {0.40, 0.28, 0.85}, kFlowerLine);
-    centreDot(cr, cx, 6.2, 1.8, {1.0, 0.95, 0.60}, kFlowerLine * 0.8);
+    petals(cr, cx, 6.8, 5, 2.9, 2.4, -kPi / 2, {0.70, 0.62, 1.0}, {0.40, 0.28, 0.85}, kFlowerLine);
+    centreDot(cr, cx, 6.8, 1.8, {1.0, 0.95, 0.60}, kFlowerLine * 0.8);
 }
 
 ART(grass, "flower_e") { // pink blossom with two leaves
@@ -423,7 +423,7 @@ ART(grass, "flower_e") { // pink blossom with two leaves
     stem(cr, cx, hy, H, -1.3, kFlowerLine);
     leaf(cr, cx, 20.5, 5.8, 200, kFlowerLine);
     leaf(cr, cx, 20.5, 5.8, -20, kFlowerLine);
-    petals(cr, cx, hy, 6, 3.5, 2.6, 0.5, {1.0, 0.70, 0.85}, {0.90, 0.35, 0.60}, kFlowerLine);
+    petals(cr, cx, hy, 6, 3.4, 2.4, 0.5, {1.0, 0.70, 0.85}, {0.90, 0.35, 0.60}, kFlowerLine);
     centreDot(cr, cx, hy, 2.0, {1.0, 0.92, 0.40}, kFlowerLine);
 }
 
@@ -431,7 +431,7 @@ ART(grass, "flower_e") { // pink blossom with two leaves
 
 ART(grass, "blossom_a") {
     const double c = spec.width / 2;
-    petals(cr, c, c, 5, 3.9, 3.2, -kPi / 2, {1.0, 0.72, 0.86}, {0.92, 0.38, 0.62}, 1.0);
+    petals(cr, c, c, 5, 3.7, 3.1, -kPi / 2, {1.0, 0.72, 0.86}, {0.92, 0.38, 0.62}, 1.0);
     centreDot(cr, c, c, 2.3, {1.0, 0.85, 0.25}, 1.0);
 }
 
@@ -443,7 +443,7 @@ ART(grass, "blossom_b") {
 
 ART(grass, "blossom_c") {
     const double c = spec.width / 2;
-    petals(cr, c, c, 5, 4.0, 3.0, 0.3, {0.62, 0.80, 1.0}, {0.30, 0.48, 0.92}, 1.0);
+    petals(cr, c, c, 5, 3.8, 2.9, 0.3, {0.62, 0.80, 1.0}, {0.30, 0.48, 0.92}, 1.0);
     petals(cr, c, c, 5, 2.0, 1.7, 0.3 + kPi / 5, {0.85, 0.92, 1.0}, {0.55, 0.68, 0.95}, 0.8);
     centreDot(cr, c, c, 1.5, {1.0, 0.95, 0.45}, 0.8);
 }
