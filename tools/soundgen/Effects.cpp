@@ -191,14 +191,14 @@ Buffer impactAsteroid() {
     struct Mode {
         double hz, amp, tau;
     };
-    const Mode modes[] = {{175, 1.0, 0.07}, {412, 0.7, 0.05}, {745, 0.5, 0.032}, {1230, 0.33, 0.02}, {2080, 0.2, 0.012}};
+    const Mode modes[] = {{175, 0.7, 0.06}, {412, 0.75, 0.045}, {745, 0.5, 0.032}, {1230, 0.33, 0.02}, {2080, 0.2, 0.012}};
     Buffer b(size_t(samples(0.4)));
     Burst click(501, 3500, 0.9);
     for (size_t i = 0; i < b.size(); ++i) {
         const double t = t_of(i);
         double v = 0;
         for (const Mode& m : modes) v += m.amp * expDecay(t, m.tau) * std::sin(kTwoPi * m.hz * t * (1 - 0.04 * t));
-        v += click.band() * expDecay(t, 0.002) * 1.5;
+        v += click.band() * expDecay(t, 0.002) * 2.5;
         b[i] = float(v);
     }
     Rng rng(502);
@@ -220,9 +220,9 @@ Buffer impactRegular() {
     Svf crunch, crunch2;
     for (size_t i = 0; i < b.size(); ++i) {
         const double t = t_of(i);
-        double v = sine(thud.step(42 + 75 * expDecay(t, 0.04))) * expDecay(t, 0.16) * 1.1;
+        double v = sine(thud.step(42 + 75 * expDecay(t, 0.04))) * expDecay(t, 0.16) * 0.75;
         const double n = rng.bipolar();
-        v += crunch.low(n, 250 + 2800 * expDecay(t, 0.07), 0.9) * expDecay(t, 0.12) * 1.2;
+        v += crunch.low(n, 250 + 2800 * expDecay(t, 0.07), 0.9) * expDecay(t, 0.12) * 1.7;
         v += crunch2.band(n, 900, 1.0) * expDecay(t, 0.05) * 0.5;
         b[i] = float(v);
     }
