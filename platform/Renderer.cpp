@@ -146,7 +146,13 @@ bool Renderer::init(const RenderConfig& cfg) {
     }
     if (!renderer_) {
         if (config_.forceSoftware) log("Renderer: using SDL's software renderer as configured");
-        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+        // Ask for the software driver by index: a render-driver hint would otherwise win.
+        int index = -1;
+        for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
+            SDL_RendererInfo di;
+            if (SDL_GetRenderDriverInfo(i, &di) == 0 && std::string(di.name) == "software") index = i;
+        }
+        renderer_ = SDL_CreateRenderer(window_, index, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
     }
     if (!renderer_) {
         log(std::string("Renderer: cannot create any renderer: ") + SDL_GetError());
@@ -773,10 +779,18 @@ Letterbox letterbox(int outW, int outH, int devW, int devH) {
 } // namespace
 
 void Renderer::present() {
+    if (!renderer_ || config_.headless) return;
+    composeWindow();
+    SDL_RenderPresent(renderer_);
+    SDL_SetRenderTarget(renderer_, frame_);
+}
+
+void Renderer::composeWindow() {
     if (!renderer_) return;
     flush();
-    if (config_.headless) return;
     SDL_SetRenderTarget(renderer_, nullptr);
+    // The whole drawable, even when the window's resize event has not been seen yet.
+    SDL_RenderSetViewport(renderer_, nullptr);
     int ow = 0, oh = 0;
     SDL_GetRendererOutputSize(renderer_, &ow, &oh);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
@@ -788,8 +802,6 @@ void Renderer::present() {
         pushQuad(frame_, SDL_BLENDMODE_NONE, q, whole, {1, 1, 1, 1}, 1.0);
         flush();
     }
-    SDL_RenderPresent(renderer_);
-    SDL_SetRenderTarget(renderer_, frame_);
 }
 
 bool Renderer::readFrame(std::vector<std::uint8_t>& rgba, int& width, int& height) {
@@ -848,7 +860,9 @@ Point Renderer::windowToContent(double wx, double wy) const {
     int ww = dw, wh = dh, ow = dw, oh = dh;
     if (window_ && !config_.headless) {
         SDL_GetWindowSize(window_, &ww, &wh);
-        if (renderer_) SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+        // Not SDL_GetRendererOutputSize: while the frame is the render target it answers
+        // the frame's size.
+        SDL_GetWindowSizeInPixels(window_, &ow, &oh);
     }
     return letterboxToContent(wx, wy, ww, wh, ow, oh, dw, dh, Stage::get().metrics().pixelsPerUnit);
 }

@@ -113,6 +113,9 @@ public:
     // Windowed: shows the last frame in the window, scaled uniformly to fit, centred,
     // with black bars. Headless: nothing to show (the frame stays readable).
     void present();
+    // The first half of present(): draws the letterboxed frame into the window's back
+    // buffer (the render target is then the window) without showing it.
+    void composeWindow();
     // Writes the last rendered frame (device pixels) as a PNG. False on failure (logged).
     bool screenshot(const std::string& pngPath);
     // The last rendered frame as RGBA bytes, rows top to bottom (width x height x 4).

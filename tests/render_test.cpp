@@ -530,3 +530,64 @@ TEST(RenderLetterbox, WindowPointsMapThroughTheBars) {
 }
 
 } // namespace
+
+namespace {
+
+// The window path needs a display: run under xvfb-run (or a desktop) to exercise it;
+// without one it is skipped.
+TEST(RenderWindow, LetterboxesTheFrameIntoAResizedWindow) {
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "no display";
+    Stage::get().reset();
+    RenderConfig cfg;
+    cfg.headless = false;
+    cfg.vsync = false;
+    ASSERT_TRUE(Renderer::get().init(cfg));
+    ASSERT_FALSE(Renderer::get().isHeadless());
+    Stage::get().background = {0.2f, 0.4f, 0.6f, 1};
+    auto r = make<Rect>(40, 40);
+    r->setAnchor(0, 0);
+    Stage::get().root()->insert(r);
+    SDL_SetWindowSize(Renderer::get().window(), 1200, 640);
+    for (int i = 0; i < 100; ++i) { // let the window system apply the size
+        SDL_Event ev;
+        while (SDL_PollEvent(&ev)) {
+        }
+        int w = 0, h = 0;
+        SDL_GetWindowSizeInPixels(Renderer::get().window(), &w, &h);
+        if (w == 1200) break;
+        SDL_Delay(20);
+    }
+    Renderer::get().render();
+    Renderer::get().present(); // GL drawables pick up a new size at the swap
+    SDL_PumpEvents();
+    Renderer::get().composeWindow(); // the window is now the render target
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(Renderer::get().sdlRenderer(), &ow, &oh);
+    ASSERT_EQ(ow, 1200);
+    ASSERT_EQ(oh, 640);
+    std::vector<Uint8> px(std::size_t(ow) * oh * 4);
+    ASSERT_EQ(SDL_RenderReadPixels(Renderer::get().sdlRenderer(), nullptr, SDL_PIXELFORMAT_RGBA32, px.data(), ow * 4), 0);
+    if (SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormatFrom(px.data(), ow, oh, 32, ow * 4, SDL_PIXELFORMAT_RGBA32)) {
+        IMG_SavePNG(shot, (testpaths::screenshots() / "render_window_letterbox.png").string().c_str());
+        SDL_FreeSurface(shot);
+    }
+    auto at = [&](int x, int y) {
+        const Uint8* p = &px[(std::size_t(y) * ow + x) * 4];
+        return Rgb{p[0], p[1], p[2]};
+    };
+    EXPECT_TRUE(near(at(60, 320), {0, 0, 0})) << "left bar";
+    EXPECT_TRUE(near(at(1140, 320), {0, 0, 0})) << "right bar";
+    EXPECT_TRUE(near(at(1070, 320), {51, 102, 153})) << "the frame's right part";
+    EXPECT_TRUE(near(at(130, 10), {255, 255, 255})) << "the frame's top-left corner";
+    EXPECT_TRUE(near(at(600, 320), {51, 102, 153})) << "background";
+    Point p = Renderer::get().windowToContent(120 + 80, 0);
+    EXPECT_NEAR(p.x, 40, 1e-9);
+    Renderer::get().present();
+    Renderer::get().toggleFullscreen();
+    Renderer::get().render();
+    Renderer::get().present(); // still draws fullscreen
+    Renderer::get().shutdown();
+    Stage::get().reset();
+}
+
+} // namespace
