@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/Random.h"
+#include "platform/Renderer.h"
 #include "platform/Timer.h"
 #include "platform/Tween.h"
 
@@ -39,6 +40,55 @@ std::shared_ptr<RoundedRect> rounded(const GroupPtr& g, double x, double y, doub
     if (outline > 0) o->stroke = kInk, o->strokeWidth = outline;
     return o;
 }
+
+// A soft round glow: full colour in the middle fading to nothing at the rim.
+class Glow : public CustomDrawable {
+public:
+    Glow(double r, Color c) : radius(r), color(c) { width = height = 2 * r; }
+    double radius;
+    Color color;
+    void draw(Renderer& r, const Affine& toContent, float alpha) override {
+        constexpr int kSegments = 40;
+        Renderer::Vertex v[kSegments + 1];
+        int idx[kSegments * 3];
+        Color centre = color, rim = color;
+        centre.a *= alpha;
+        rim.a = 0;
+        v[0].pos = toContent.apply({radius, radius});
+        v[0].color = centre;
+        for (int i = 0; i < kSegments; ++i) {
+            double a = 2 * M_PI * i / kSegments;
+            v[i + 1].pos = toContent.apply({radius + radius * std::cos(a), radius + radius * std::sin(a)});
+            v[i + 1].color = rim;
+            idx[3 * i] = 0;
+            idx[3 * i + 1] = i + 1;
+            idx[3 * i + 2] = (i + 1) % kSegments + 1;
+        }
+        r.drawTriangles(nullptr, v, kSegments + 1, idx, kSegments * 3);
+    }
+};
+
+// The sky: a vertical gradient from top to bottom colour.
+class SkyGradient : public CustomDrawable {
+public:
+    SkyGradient(double w, double h, Color top, Color bottom) : top(top), bottom(bottom) {
+        width = w, height = h;
+        setAnchor(0, 0);
+    }
+    Color top, bottom;
+    void draw(Renderer& r, const Affine& toContent, float alpha) override {
+        Renderer::Vertex v[4];
+        v[0].pos = toContent.apply({0, 0});
+        v[1].pos = toContent.apply({width, 0});
+        v[2].pos = toContent.apply({width, height});
+        v[3].pos = toContent.apply({0, height});
+        v[0].color = v[1].color = top;
+        v[2].color = v[3].color = bottom;
+        for (auto& x : v) x.color.a *= alpha;
+        const int idx[6] = {0, 1, 2, 0, 2, 3};
+        r.drawTriangles(nullptr, v, 4, idx, 6);
+    }
+};
 
 class FirstScene : public Scene {
 public:
@@ -116,26 +166,21 @@ void FirstScene::buildSky(double w, double h) {
     sky_ = make<Group>();
     sky_->name = "firstSceneSky";
     insert(sky_);
-    auto bg = place(sky_, make<Rect>(w, h), 0, 0);
-    bg->setAnchor(0, 0);
-    bg->setFillColor(0.035f, 0.04f, 0.11f);
+    place(sky_, make<SkyGradient>(w, h, Color{0.02f, 0.025f, 0.08f, 1}, Color{0.07f, 0.05f, 0.16f, 1}), 0, 0);
     // Soft nebula glows: large, faint, overlapping discs.
-    struct Glow {
+    struct Spot {
         double x, y, r;
         Color c;
     };
-    const Glow glows[] = {
+    const Spot glows[] = {
         {0.18, 0.25, 120, {0.35f, 0.20f, 0.55f, 0.10f}}, {0.30, 0.35, 80, {0.45f, 0.25f, 0.60f, 0.08f}},
         {0.78, 0.20, 140, {0.15f, 0.30f, 0.60f, 0.09f}}, {0.60, 0.75, 110, {0.20f, 0.45f, 0.55f, 0.06f}},
         {0.08, 0.85, 90, {0.50f, 0.25f, 0.45f, 0.07f}},
     };
-    // Each glow is a stack of discs, fainter towards the rim, so it has no hard edge.
     for (const auto& g : glows) {
-        for (double f : {1.0, 0.82, 0.66, 0.5, 0.34}) {
-            Color c = g.c;
-            c.a = g.c.a * 0.32f;
-            circle(sky_, g.x * w, g.y * h, g.r * f, c);
-        }
+        Color c = g.c;
+        c.a *= 2.2f;
+        place(sky_, make<Glow>(g.r, c), g.x * w, g.y * h);
     }
     // Stars: many small, a few brighter with a halo.
     for (int i = 0; i < 90; ++i) {
@@ -148,7 +193,7 @@ void FirstScene::buildSky(double w, double h) {
     }
     for (int i = 0; i < 7; ++i) {
         double x = engine::random() * w, y = engine::random() * h * 0.8;
-        circle(sky_, x, y, 5.5, {0.75f, 0.85f, 1.0f, 0.12f});
+        place(sky_, make<Glow>(7, Color{0.75f, 0.85f, 1.0f, 0.5f}), x, y);
         auto s = circle(sky_, x, y, 2.2, {1, 1, 0.95f, 1});
         s->name = "brightStar";
         twinkle(s);
@@ -160,8 +205,7 @@ void FirstScene::buildPlanets(double w, double h) {
     auto planet = make<Group>();
     planet->name = "firstScenePlanet";
     place(std::static_pointer_cast<Group>(shared_from_this()), planet, w - 70, h + 70);
-    circle(planet, 0, 0, 156, {0.45f, 0.80f, 0.40f, 0.05f});
-    circle(planet, 0, 0, 145, {0.45f, 0.80f, 0.40f, 0.07f});
+    place(planet, make<Glow>(175, Color{0.45f, 0.85f, 0.45f, 0.35f}), 0, 0);
     circle(planet, 0, 0, 132, {0.30f, 0.62f, 0.28f, 1}, 4);
     circle(planet, -30, -60, 30, {0.38f, 0.72f, 0.34f, 1});
     circle(planet, -85, -20, 18, {0.38f, 0.72f, 0.34f, 1});
