@@ -83,13 +83,7 @@ ART(cow, "clovo_body_top") {
         cairo_pattern_destroy(p);
     }
     patches(cr, {{5.5, 6.5, 5.2}, {21.5, 15.5, 4.6}, {9, 22, 3.6}}, 11);
-    // spine and hip bones: soft lines that give the back some shape
     strokeOutline(cr, lw);
-    cairo_set_source_rgba(cr, 0.11, 0.10, 0.14, 0.22);
-    cairo_set_line_width(cr, 0.8);
-    cairo_move_to(cr, 13, 4);
-    cairo_line_to(cr, 13, 14);
-    cairo_stroke(cr);
     glint(cr, 8, 8, 4, 2.4, 0.55, -40);
 }
 
@@ -369,7 +363,7 @@ ART(cow, "clovo_tail_part_big") { tailPart(cr, 4, 8, 1.0); }
 
 // ------------------------------------------------------------------ aiming arrow
 // Start cap, shaft and head share one profile: a 4-high band, 0.9 outline top and bottom.
-constexpr RGB kArrow{1.0, 0.93, 0.45};
+constexpr RGB kArrow{1.0, 0.98, 0.88};
 constexpr double kArrowRim = 0.9;
 
 ART(cow, "arrow_start") {
@@ -408,7 +402,7 @@ ART(cow, "arrow_head") {
     cairo_line_to(cr, 1.9, 15.2);
     cairo_curve_to(cr, 1.4, 15.5, 0.8, 15.4, 0.8, 14.8);
     cairo_close_path(cr);
-    cairo_pattern_t* p = vGradient(0, 16, {1.0, 0.98, 0.78}, shade(kArrow, 0.93));
+    cairo_pattern_t* p = vGradient(0, 16, {1.0, 1.0, 1.0}, shade(kArrow, 0.95));
     fillPatternStroke(cr, p, lw);
     // the shaft runs on into the head without a seam
     setRGB(cr, kArrow);
@@ -432,14 +426,14 @@ ART(cow, "clovo_shadow_big") { softShadow(cr, 45.5, 16, 45, 15.5, 0.85); }
 
 void sideBodyPath(cairo_t* cr, double backTop) {
     cairo_new_path(cr);
-    cairo_move_to(cr, 2.0, 12);                                   // rump, top
-    cairo_curve_to(cr, 4, 5, 12, backTop, 20, backTop);           // back
+    cairo_move_to(cr, 4.5, 7.8);                                  // rump, top
+    cairo_curve_to(cr, 8.5, 3.2, 14, backTop, 20, backTop);       // back
     cairo_curve_to(cr, 27, backTop, 32, 3, 35, 7);                // withers, under the head
     cairo_curve_to(cr, 40, 12, 42, 20, 41, 28);                   // chest
     cairo_curve_to(cr, 40.5, 36, 38, 41, 33, 43);                 // brisket
-    cairo_curve_to(cr, 26, 45.5, 14, 45.8, 7, 44.5);              // belly on the ground
-    cairo_curve_to(cr, 1.5, 43, 0.8, 36, 0.8, 28);                // rump, back side
-    cairo_curve_to(cr, 0.8, 20, 1.0, 15, 2.0, 12);
+    cairo_curve_to(cr, 26, 45.5, 14, 45.8, 8, 44.6);              // belly on the ground
+    cairo_curve_to(cr, 2.4, 43.4, 0.6, 36, 0.6, 27);              // rump, back side
+    cairo_curve_to(cr, 0.6, 17, 1.6, 11, 4.5, 7.8);
     cairo_close_path(cr);
 }
 
