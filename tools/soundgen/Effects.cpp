@@ -404,7 +404,7 @@ Buffer eruption() {
     Buffer b = loopBed(n, fade, [&](double) {
         const double x = rng.bipolar();
         const double m1 = d1.next(), m2 = d2.next();
-        return rush.band(x, 750 * (1 + 0.45 * m1), 0.9) * (0.9 + 0.3 * m2) + roar.low(x, 170, 1.0) * 1.2 + fizz.high(x, 4500, 0.7) * 0.12;
+        return rush.band(x, 750 * (1 + 0.45 * m1), 0.9) * (0.9 + 0.3 * m2) + roar.low(x, 170, 1.0) * 1.2 + fizz.band(x, 5000, 0.8) * 0.05;
     });
     Buffer events;
     for (int k = 0; k < 70; ++k) {
