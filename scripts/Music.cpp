@@ -8,13 +8,12 @@ namespace {
 constexpr int kChannel = 1;
 constexpr double kVolume = 0.35;
 engine::AudioHandle g_stream;
-bool g_started = false;
 } // namespace
 
 void start() {
-    if (g_started) return;
-    g_started = true;
     auto& audio = engine::Audio::get();
+    // Opened once for the run; a restarted audio service (tests) needs it again.
+    if (audio.isLoaded(g_stream)) return;
     g_stream = audio.loadStream("audio/Little_Green_Man.mp3");
     audio.reserveChannels(1);
     audio.setVolume(kVolume, kChannel);
