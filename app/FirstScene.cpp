@@ -68,28 +68,6 @@ public:
     }
 };
 
-// The sky: a vertical gradient from top to bottom colour.
-class SkyGradient : public CustomDrawable {
-public:
-    SkyGradient(double w, double h, Color top, Color bottom) : top(top), bottom(bottom) {
-        width = w, height = h;
-        setAnchor(0, 0);
-    }
-    Color top, bottom;
-    void draw(Renderer& r, const Affine& toContent, float alpha) override {
-        Renderer::Vertex v[4];
-        v[0].pos = toContent.apply({0, 0});
-        v[1].pos = toContent.apply({width, 0});
-        v[2].pos = toContent.apply({width, height});
-        v[3].pos = toContent.apply({0, height});
-        v[0].color = v[1].color = top;
-        v[2].color = v[3].color = bottom;
-        for (auto& x : v) x.color.a *= alpha;
-        const int idx[6] = {0, 1, 2, 0, 2, 3};
-        r.drawTriangles(nullptr, v, 4, idx, 6);
-    }
-};
-
 class FirstScene : public Scene {
 public:
     void initVars() override;
@@ -166,7 +144,11 @@ void FirstScene::buildSky(double w, double h) {
     sky_ = make<Group>();
     sky_->name = "firstSceneSky";
     insert(sky_);
-    place(sky_, make<SkyGradient>(w, h, Color{0.02f, 0.025f, 0.08f, 1}, Color{0.07f, 0.05f, 0.16f, 1}), 0, 0);
+    // The deep blue of space is the stage's background colour (cleared, not drawn); the
+    // purple towards the bottom is one glow stretched across the screen.
+    Stage::get().background = {0.025f, 0.03f, 0.09f, 1};
+    auto dusk = place(sky_, make<Glow>(w * 0.5, Color{0.10f, 0.06f, 0.22f, 0.9f}), w * 0.5, h * 1.05);
+    dusk->yScale = 0.75;
     // Soft nebula glows: large, faint, overlapping discs.
     struct Spot {
         double x, y, r;
@@ -175,7 +157,6 @@ void FirstScene::buildSky(double w, double h) {
     const Spot glows[] = {
         {0.18, 0.25, 120, {0.35f, 0.20f, 0.55f, 0.10f}}, {0.30, 0.35, 80, {0.45f, 0.25f, 0.60f, 0.08f}},
         {0.78, 0.20, 140, {0.15f, 0.30f, 0.60f, 0.09f}}, {0.60, 0.75, 110, {0.20f, 0.45f, 0.55f, 0.06f}},
-        {0.08, 0.85, 90, {0.50f, 0.25f, 0.45f, 0.07f}},
     };
     for (const auto& g : glows) {
         Color c = g.c;
@@ -393,6 +374,7 @@ void FirstScene::initVars() {
 }
 
 void FirstScene::clean() {
+    Stage::get().background = {0, 0, 0, 1};
     for (auto& t : tweens_) tween::cancel(t);
     for (auto& t : timers_) timer::cancel(t);
     tweens_.clear();
