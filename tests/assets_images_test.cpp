@@ -30,6 +30,7 @@ struct Row {
     std::string file; // "moon_a_filling.gnp", "mass_meter_mask@2x.gnp"
     int width = 0, height = 0;
     std::string kind;
+    std::string notes;
 };
 
 std::vector<std::string> splitTabs(const std::string& s) {
@@ -49,7 +50,8 @@ const std::vector<Row>& manifest() {
         while (std::getline(in, line)) {
             auto f = splitTabs(line);
             if (f.size() < 4 || !f[0].starts_with("images/")) continue;
-            out.push_back({fs::path(f[0]).filename().string(), std::stoi(f[1]), std::stoi(f[2]), f[3]});
+            out.push_back({fs::path(f[0]).filename().string(), std::stoi(f[1]), std::stoi(f[2]), f[3],
+                           f.size() > 5 ? f[5] : ""});
         }
         return out;
     }();
@@ -144,11 +146,13 @@ TEST(AssetImages, EveryManifestRowExistsAtEachResolutionWithItsSizeAndVisibleCon
 }
 
 // Tinted art must be neutral grey: the game multiplies it by a palette colour, and any
-// hue of its own would shift every tint.
+// hue of its own would shift every tint. Rows the game never tints say so in the manifest
+// ("draw in final colours") and keep their colours.
 TEST(AssetImages, TintedArtIsNeutralGrey) {
     std::vector<std::string> coloured;
     for (const Row& r : manifest()) {
-        bool tinted = r.kind == "tinted-filling" || r.file.starts_with("background_clouds_");
+        bool tinted = (r.kind == "tinted-filling" && r.notes.find("draw in final colours") == std::string::npos) ||
+                      r.file.starts_with("background_clouds_");
         if (!tinted) continue;
         for (const FileAt& f : filesOf(r)) {
             auto img = load(imageDir() / f.file);
