@@ -3,6 +3,8 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/Device.h"
+#include "platform/Events.h"
 #include "platform/Random.h"
 #include "platform/Renderer.h"
 #include "platform/Timer.h"
@@ -93,6 +95,7 @@ private:
     GroupPtr sky_, cow_;
     double w_ = 480, h_ = 320;
     bool spinning_ = false;
+    ListenerId keyListener_ = 0;
 };
 
 void FirstScene::keep(TweenHandle t) {
@@ -371,9 +374,15 @@ void FirstScene::initVars() {
     buildPlanets(w_, h_);
     buildCow(w_, h_);
     shootingStarLater();
+    // The back key (Escape) leaves the game from here, as it does from the main menu.
+    keyListener_ = Runtime::addEventListener("key", [](Event& e) {
+        if (e.keyName == "back" && e.phase == "up") device::quit();
+        return true;
+    });
 }
 
 void FirstScene::clean() {
+    Runtime::removeEventListener("key", keyListener_);
     Stage::get().background = {0, 0, 0, 1};
     for (auto& t : tweens_) tween::cancel(t);
     for (auto& t : timers_) timer::cancel(t);

@@ -6,6 +6,13 @@
 #include "app/Options.h"
 #include "platform/App.h"
 #include "platform/SceneManager.h"
+#include "scripts/Main.h"
+#include "scripts/Scenes.h"
+
+namespace {
+// The scene opened at start-up while the main menu is still a stand-in.
+constexpr const char* kStartScene = clovo::kFirstSceneName;
+} // namespace
 
 int main(int argc, char** argv) {
     auto parsed = clovo::parseOptions(argc, argv);
@@ -24,9 +31,11 @@ int main(int argc, char** argv) {
         return clovo::kBadUsageExit;
     }
 
+    // Every scene by name, before the command line's --scene is checked against them.
     auto& scenes = engine::SceneManager::get();
     clovo::registerFirstScene();
-    const std::string first = cfg.scene.empty() ? clovo::kFirstSceneName : cfg.scene;
+    clovo::registerScenes();
+    const std::string first = cfg.scene.empty() ? kStartScene : cfg.scene;
     if (!scenes.hasScene(first)) {
         std::string known;
         for (auto& n : scenes.sceneNames()) known += (known.empty() ? "" : ", ") + n;
@@ -40,7 +49,10 @@ int main(int argc, char** argv) {
         app.shutdown();
         return 1;
     }
-    scenes.switchScene(first, "fade");
+    clovo::Main::Options start;
+    start.firstScene = first;
+    start.edition = cfg.edition;
+    clovo::Main::start(start);
     int code = app.run();
     app.shutdown();
     return code;

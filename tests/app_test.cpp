@@ -137,6 +137,10 @@ TEST(FirstScene, OpensAndAnimates) {
     EXPECT_GT(std::abs(cow->rotation - before), 90);
     h.advance(600);
     EXPECT_LT(std::abs(cow->rotation - before), 20);
+    // Back leaves the game from the first screen.
+    EXPECT_FALSE(App::get().quitRequested());
+    EXPECT_TRUE(h.pressBack());
+    EXPECT_TRUE(App::get().quitRequested());
 }
 
 TEST(Device, ServicesAnswerAsTheRunAsks) {
