@@ -570,7 +570,11 @@ void moveCameraScene(cairo_t* cr) {
         cairo_pop_group_to_source(cr);
         cairo_paint_with_alpha(cr, a);
     };
-    scene(30, 4, 0.2);
+    scene(30, 4, 0.16);
+    // Everything slides along with the finger.
+    speedLines(cr, 88, 60, kPi, 9, 3, 6);
+    speedLines(cr, 110, 30, kPi, 6, 2, 4);
+    speedLines(cr, 170, 56, kPi, 9, 3, 6);
     scene(0, 0, 1.0);
     gestureArrow(cr, {{132, 104}, {114, 102}, {96, 98}}, 2.6);
     hand(cr, 90, 96, 60, 1.0);
