@@ -270,6 +270,33 @@ TEST_F(InputTest, SdlEventsBecomeTouchesKeysAndQuit) {
     EXPECT_TRUE(App::get().quitRequested());
 }
 
+TEST_F(InputTest, SdlFingersAreTouchesWithTheirOwnIds) {
+    auto left = pad(0, 0, "left");
+    auto right = pad(300, 0, "right");
+    auto finger = [](Uint32 type, SDL_FingerID f, float x, float y) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.touchId = 7;
+        e.tfinger.fingerId = f;
+        e.tfinger.x = x, e.tfinger.y = y; // 0..1 across the frame
+        SDL_PushEvent(&e);
+    };
+    finger(SDL_FINGERDOWN, 1001, 0.1f, 0.1f);  // content (48, 32)
+    finger(SDL_FINGERDOWN, 5005, 0.7f, 0.1f);  // content (336, 32)
+    finger(SDL_FINGERMOTION, 1001, 0.12f, 0.1f);
+    finger(SDL_FINGERUP, 5005, 0.7f, 0.1f);
+    finger(SDL_FINGERUP, 1001, 0.12f, 0.1f);
+    h.frames(1);
+    ASSERT_EQ(phases(left->heard), (std::vector<std::string>{"began", "moved", "ended"}));
+    ASSERT_EQ(phases(right->heard), (std::vector<std::string>{"began", "ended"}));
+    EXPECT_NE(left->heard[0].id, right->heard[0].id);
+    EXPECT_NE(left->heard[0].id, 0) << "0 is the mouse";
+    EXPECT_EQ(left->heard[2].id, left->heard[0].id);
+    EXPECT_NEAR(left->heard[0].x, 48, 0.01);
+    EXPECT_NEAR(right->heard[0].x, 336, 0.01);
+    EXPECT_FALSE(Input::get().isDown(left->heard[0].id));
+}
+
 TEST_F(InputTest, SuspendedTimeIsLeftOut) {
     std::vector<Event> system;
     std::vector<double> frameTimes;
