@@ -52,15 +52,15 @@ bool parseSize(const std::string& s, int& w, int& h) {
     return true;
 }
 
-struct Spec {
+struct OptionRule {
     bool takesValue;
     // Answers an error message for a bad value, or "" when it was taken.
     std::function<std::string(Options&, const std::string&)> apply;
 };
 
-const std::map<std::string, Spec>& table() {
+const std::map<std::string, OptionRule>& table() {
     using O = Options;
-    static const std::map<std::string, Spec> t = {
+    static const std::map<std::string, OptionRule> t = {
         {"--help", {false, [](O& o, const std::string&) { o.help = true; return std::string(); }}},
         {"--headless",
          {false, [](O& o, const std::string&) { o.runtime.headless = true; return std::string(); }}},
@@ -172,8 +172,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             if (name.rfind("-", 0) == 0) return fail("unknown option '" + name + "'");
             return fail("unexpected argument '" + name + "'");
         }
-        const Spec& spec = it->second;
-        if (spec.takesValue) {
+        const OptionRule& rule = it->second;
+        if (rule.takesValue) {
             if (!inlineValue) {
                 if (i + 1 >= args.size()) return fail(name + " needs a value");
                 value = args[++i];
@@ -181,7 +181,7 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         } else if (inlineValue) {
             return fail(name + " takes no value");
         }
-        std::string err = spec.apply(r.options, value);
+        std::string err = rule.apply(r.options, value);
         if (!err.empty()) return fail(err);
     }
     return r;
