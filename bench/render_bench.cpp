@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <random>
@@ -172,10 +173,13 @@ void BM_Tweens300_UpdateOnly(benchmark::State& state) {
     timing::reset();
 }
 
+// The machine is shared: the fastest repetition is the best estimate of the uncontended cost.
+double fastest(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
+
 } // namespace
 
-BENCHMARK(BM_Render1000Images_ReadBack)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Render1000Images_SyncOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Tweens300_UpdateAndRender1000Images)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Tweens300_UpdateOnly)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_Render1000Images_Software_ReadBack)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Render1000Images_ReadBack)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", fastest);
+BENCHMARK(BM_Render1000Images_SyncOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", fastest);
+BENCHMARK(BM_Tweens300_UpdateAndRender1000Images)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", fastest);
+BENCHMARK(BM_Tweens300_UpdateOnly)->Unit(benchmark::kMicrosecond)->UseRealTime()->ComputeStatistics("min", fastest);
+BENCHMARK(BM_Render1000Images_Software_ReadBack)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", fastest);

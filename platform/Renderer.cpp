@@ -99,7 +99,16 @@ Renderer& Renderer::get() {
     return r;
 }
 
-Renderer::~Renderer() { shutdown(); }
+Renderer::~Renderer() {
+    // At exit: if SDL was already shut down, its handles are gone with it.
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+        for (auto& w : live_)
+            if (auto t = w.lock()) t->tex_ = nullptr;
+        layers_.clear(), maskScratch_ = nullptr, frame_ = nullptr, renderer_ = nullptr, window_ = nullptr;
+        videoInit_ = false;
+    }
+    shutdown();
+}
 
 bool Renderer::init(const RenderConfig& cfg) {
     if (renderer_) shutdown();
@@ -214,7 +223,7 @@ void Renderer::shutdown() {
     window_ = nullptr;
     if (videoInit_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     videoInit_ = false;
-    software_ = false, customBlend_ = false, fullscreen_ = false, maskDepth_ = 0;
+    software_ = false, customBlend_ = false, fullscreen_ = false, maskDepth_ = 0, framesRendered_ = 0;
 }
 
 std::string Renderer::backendName() const {
@@ -467,6 +476,15 @@ void Renderer::render() {
     stats_ = {};
     maskDepth_ = 0;
     SDL_SetRenderTarget(renderer_, frame_);
+    if (config_.headless && framesRendered_ > 0) {
+        // Headless frames are never shown, so nothing paces the GPU: without a wait the
+        // driver queues frame after frame (memory grows with the run). Reading one pixel
+        // of the previous frame waits for it while the game's work of this frame is done.
+        SDL_Rect one{0, 0, 1, 1};
+        Uint32 pixel = 0;
+        SDL_RenderReadPixels(renderer_, &one, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
+    }
+    ++framesRendered_;
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     Color bg = Stage::get().background;
     SDL_SetRenderDrawColor(renderer_, toByte(bg.r), toByte(bg.g), toByte(bg.b), 255);

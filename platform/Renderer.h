@@ -211,6 +211,7 @@ private:
     std::vector<SDL_Texture*> layers_;       // mask layers, one per nesting depth
     SDL_Texture* maskScratch_ = nullptr;     // software fallback: the mask's coverage
     int maskDepth_ = 0;
+    std::uint64_t framesRendered_ = 0;
     bool software_ = false;
     bool fullscreen_ = false;
     int blendPremulOver_ = 0, blendPremulAdd_ = 0, blendMultiplyByMask_ = 0; // SDL_BlendMode values
