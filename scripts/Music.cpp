@@ -5,8 +5,6 @@
 namespace clovo::Music {
 
 namespace {
-constexpr int kChannel = 1;
-constexpr double kVolume = 0.35;
 engine::AudioHandle g_stream;
 } // namespace
 
@@ -22,6 +20,7 @@ void start() {
 void play() {
     start();
     auto& audio = engine::Audio::get();
+    audio.setVolume(kVolume, kChannel);
     if (audio.isChannelPaused(kChannel)) {
         audio.resume(kChannel);
         return;
@@ -31,7 +30,6 @@ void play() {
     o.channel = kChannel;
     o.loops = -1;
     audio.play(g_stream, o);
-    audio.setVolume(kVolume, kChannel);
 }
 
 void stop() { engine::Audio::get().pause(kChannel); }
