@@ -21,7 +21,7 @@ configure_file(${CLOVO_RESOURCES}/flavor.tmp ${CLOVO_RESOURCES}/flavor COPYONLY)
 
 # Configuration and level files are copied on every build so that edits show up at once.
 add_custom_target(clovo_data ALL
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${CLOVO_RESOURCES}/levels
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CLOVO_RESOURCES}/levels ${CMAKE_SOURCE_DIR}/levels
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/levels ${CLOVO_RESOURCES}/levels
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/assets/config.json ${CLOVO_RESOURCES}/config.json
   COMMENT "Copying levels and configuration")
