@@ -159,6 +159,28 @@ TEST_F(RenderTest, StartsOffscreenAtDeviceSizeAndSetsContentMetrics) {
     EXPECT_TRUE(near(s.px(959, 639), {51, 102, 153}));
 }
 
+TEST_F(RenderTest, FallsBackToTheSoftwareRendererWithOneLine) {
+    std::vector<std::string> lines;
+    setLogSink([&](const std::string& l) { lines.push_back(l); });
+    // No EGL library: neither OpenGL renderer can start, as on a machine without OpenGL.
+    Renderer::get().shutdown();
+    setenv("SDL_VIDEO_EGL_DRIVER", "/nonexistent/libEGL.so", 1);
+    setenv("SDL_VIDEO_GL_DRIVER", "/nonexistent/libGL.so", 1);
+    bool ok = boot();
+    unsetenv("SDL_VIDEO_EGL_DRIVER");
+    unsetenv("SDL_VIDEO_GL_DRIVER");
+    ASSERT_TRUE(ok);
+    EXPECT_TRUE(Renderer::get().isSoftware());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("software"), std::string::npos) << lines[0];
+    auto r = add<Rect>(root(), 40, 40);
+    r->x = 100, r->y = 100;
+    r->setFillColor(0, 1, 0);
+    Shot s(shoot("software_fallback"));
+    ASSERT_TRUE(s.ok());
+    EXPECT_TRUE(near(s.at(100, 100), {0, 255, 0}));
+}
+
 TEST_F(RenderTest, ShapesFillStrokeAndTint) {
     Stage::get().background = {0, 0, 0, 1};
     auto r = add<Rect>(root(), 100, 60);
