@@ -156,7 +156,8 @@ struct BitMapText : engine::Group {
     // size x the font's line height.
     double getLineHeight() const;
     const FontPtr& getFont() const { return font; }
-    // Takes the new font and lays the displayed text out again with it.
+    // Takes the new font and lays the text out again with it (a localising object lays
+    // out its key again, so the entry's text is not taken for a key).
     void setFont(const FontPtr& newFont);
 
     // The bounding box of the glyph images in the object's own coordinates, after
@@ -164,6 +165,9 @@ struct BitMapText : engine::Group {
     Bounds glyphBounds() const { return bounds_; }
 
 private:
+    void layout_();
+    std::string sourceText_;          // the text as last given (the key of a localising object)
+    std::vector<double> lineWidths_;  // scratch: widths of the lines being laid out
     Bounds bounds_;
 };
 using TextPtr = std::shared_ptr<BitMapText>;
