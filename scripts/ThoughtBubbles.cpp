@@ -1,6 +1,5 @@
 #include "scripts/ThoughtBubbles.h"
 
-#include "platform/Log.h"
 #include "platform/Random.h"
 #include "platform/TweenTimerManager.h"
 #include "scripts/BitMapFonts.h"
@@ -31,7 +30,8 @@ ThoughtRun& run() {
 
 double trailWidths(int n) {
     double w = 0;
-    for (int k = 0; k < n; ++k) w += ThoughtBubbles::trailBubbles()[k].width;
+    for (int k = 0; k < n; ++k)
+        w += ThoughtBubbles::trailBubbles()[k].width;
     return w;
 }
 
@@ -99,19 +99,24 @@ std::string nextThoughtKey(bool editionThought) {
         return "Christmas_Thought";
     }
     int n;
-    do n = engine::random(1, kThoughtCount);
+    do
+        n = engine::random(1, kThoughtCount);
     while (n == s.lastThought);
     s.lastThought = n;
     if (s.december) s.decemberCounter = s.decemberCounter >= 3 ? 1 : s.decemberCounter + 1;
     return "Thought_" + std::to_string(n);
 }
 
-ThoughtState thoughtState() { return run().s; }
+ThoughtState thoughtState() {
+    return run().s;
+}
 
-void resetThoughtState() { run().started = false; }
+void resetThoughtState() {
+    run().started = false;
+}
 
-std::shared_ptr<ThoughtBubble> create(double fromX, double fromY, double toX, double toY, const std::string& size,
-                                      std::function<void()> onShown) {
+std::shared_ptr<ThoughtBubble> create(double fromX, double fromY, double toX, double toY,
+                                      const std::string& size, std::function<void()> onShown) {
     return create(nullptr, fromX, fromY, toX, toY, size, std::move(onShown));
 }
 
@@ -153,15 +158,17 @@ struct ThoughtBubbleBuilder {
     }
 };
 
-std::shared_ptr<ThoughtBubble> ThoughtBubbles::create(const engine::GroupPtr& parent, double fromX, double fromY,
-                                                      double toX, double toY, const std::string& size,
+std::shared_ptr<ThoughtBubble> ThoughtBubbles::create(const engine::GroupPtr& parent, double fromX,
+                                                      double fromY, double toX, double toY,
+                                                      const std::string& size,
                                                       std::function<void()> onShown) {
     return ThoughtBubbleBuilder::build(parent, fromX, fromY, toX, toY, size, std::move(onShown));
 }
 
 // ---------------------------------------------------------------------------- bubble
 
-engine::TweenHandle ThoughtBubble::fade(const engine::DisplayPtr& target, double to, std::function<void()> then) {
+engine::TweenHandle ThoughtBubble::fade(const engine::DisplayPtr& target, double to,
+                                        std::function<void()> then) {
     std::weak_ptr<ThoughtBubble> weak = std::static_pointer_cast<ThoughtBubble>(shared_from_this());
     engine::TweenOptions opt;
     opt.time = ThoughtBubbles::kFadeTime;
@@ -188,29 +195,32 @@ void ThoughtBubble::fadeInFrom(std::size_t index) {
 
 void ThoughtBubble::showQuote(bool editionThought) {
     if (cleaned_ || phase_ == Phase::Removed) return;
+    showThought(ThoughtBubbles::nextThoughtKey(editionThought));
+}
+
+std::shared_ptr<BitMapText> ThoughtBubble::showThought(const std::string& key) {
+    if (cleaned_ || phase_ == Phase::Removed) return nullptr;
     if (!font_) font_ = BitMapFonts::loadFont("Vanilla");
     if (quote_) {
         quote_->removeSelf();
         quote_.reset();
     }
-    quoteKey_ = ThoughtBubbles::nextThoughtKey(editionThought);
-    if (!font_) {
-        engine::log("Thought bubble: no font to show '" + quoteKey_ + "'");
-        return;
-    }
+    quoteKey_ = key;
     // In front of everything the cloud holds, centred on the cloud.
-    quote_ = BitMapFonts::newString(mainBubble, quoteKey_, 0.0, 0.0, 1.0, true, font_, 1.0, true, "c");
-    if (!quote_) return;
+    quote_ = BitMapFonts::newString(mainBubble, key, 0.0, 0.0, 1.0, true, font_, 1.0, true, "c");
+    if (!quote_) return nullptr;
     quote_->name = "thoughtBubble.quote";
     quote_->alpha = 0;
     fade(quote_, 1, {});
+    return quote_;
 }
 
 void ThoughtBubble::destroy(std::function<void()> done) {
     if (cleaned_ || phase_ == Phase::FadingOut || phase_ == Phase::Removed) return;
     if (phase_ == Phase::FadingIn) {
         // Stop the fade-in where it stands; the shown callback is not going to come.
-        for (auto& t : tweens_) engine::tween::cancel(t);
+        for (auto& t : tweens_)
+            engine::tween::cancel(t);
     }
     phase_ = Phase::FadingOut;
     onDestroyed_ = std::move(done);
@@ -234,7 +244,8 @@ void ThoughtBubble::finishDestroy() {
 
 void ThoughtBubble::clean() {
     cleaned_ = true;
-    for (auto it = tweens_.rbegin(); it != tweens_.rend(); ++it) engine::tween::cancel(*it);
+    for (auto it = tweens_.rbegin(); it != tweens_.rend(); ++it)
+        engine::tween::cancel(*it);
     tweens_.clear();
     if (font_) {
         // Text made with a font has to go before the font does.

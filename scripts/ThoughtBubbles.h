@@ -41,6 +41,9 @@ struct ThoughtBubble : engine::Group {
     // otherwise the next thought of the run (Christmas thoughts in December). A thought
     // shown earlier by this bubble is replaced.
     void showQuote(bool editionThought = false);
+    // Puts the thought of a given localisation key into the cloud (what showQuote does
+    // once it has chosen the key), fading it in; answers the text object.
+    std::shared_ptr<BitMapText> showThought(const std::string& key);
     // Fades the cloud out, then the trail from the biggest to the smallest; then calls
     // `done` and removes the bubble from its parent. A bubble still fading in stops
     // fading in first (its shown callback never comes). A second call is ignored.

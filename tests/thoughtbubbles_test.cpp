@@ -4,6 +4,7 @@
 #include "scripts/BitMapFonts.h"
 #include "scripts/DataManager.h"
 #include "scripts/Helper.h"
+#include "scripts/Localizer.h"
 #include "scripts/ThoughtBubbles.h"
 #include "support/Paths.h"
 
@@ -79,8 +80,9 @@ TEST(ThoughtBubbleTrail, RunsEvenlyFromTheThinkerToTheCloud) {
 }
 
 TEST(ThoughtBubbleTrail, SizesGrowOutward) {
-    const char* images[] = {"thought_bubble_tiny.gnp", "thought_bubble_extrasmall.gnp", "thought_bubble_small.gnp",
-                            "thought_bubble_medium.gnp", "thought_bubble_big.gnp"};
+    const char* images[] = {"thought_bubble_tiny.gnp", "thought_bubble_extrasmall.gnp",
+                            "thought_bubble_small.gnp", "thought_bubble_medium.gnp",
+                            "thought_bubble_big.gnp"};
     const double widths[] = {8, 13, 20, 32, 51};
     for (int k = 0; k < 5; ++k) {
         EXPECT_STREQ(TB::trailBubbles()[k].image, images[k]);
@@ -295,10 +297,12 @@ TEST_F(ThoughtBubbleTest, DecemberRunsChristmasThenTwoThoughts) {
     start("2026-12-24");
     EXPECT_TRUE(TB::thoughtState().december);
     std::vector<std::string> keys;
-    for (int i = 0; i < 4; ++i) keys.push_back(TB::nextThoughtKey(false));
+    for (int i = 0; i < 4; ++i)
+        keys.push_back(TB::nextThoughtKey(false));
     // An edition thought in between does not move the count.
     keys.push_back(TB::nextThoughtKey(true));
-    for (int i = 0; i < 3; ++i) keys.push_back(TB::nextThoughtKey(false));
+    for (int i = 0; i < 3; ++i)
+        keys.push_back(TB::nextThoughtKey(false));
     EXPECT_EQ(keys[0], "Christmas_Thought");
     EXPECT_EQ(keys[1].rfind("Thought_", 0), 0u);
     EXPECT_EQ(keys[2].rfind("Thought_", 0), 0u);
@@ -354,6 +358,55 @@ TEST_F(ThoughtBubbleTest, QuoteFadesInAtTheFrontOfTheCloud) {
     EXPECT_FALSE(b->font());
 }
 
+TEST_F(ThoughtBubbleTest, EveryThoughtFitsTheCowsCloudInBothLanguages) {
+    // The main menu's cow thinks in "small" clouds. Every glyph of every thought must lie
+    // inside the cloud's scalloped rim: an ellipse at 85 % of the image's half size.
+    std::vector<std::string> keys{"Christmas_Thought", "Free_Version_Thought", "Full_Version_Thought"};
+    for (int n = 1; n <= TB::kThoughtCount; ++n)
+        keys.push_back("Thought_" + std::to_string(n));
+    for (const char* lang : {"en", "de"}) {
+        engine::HarnessConfig cfg;
+        cfg.lang = lang;
+        h.reset();
+        h = std::make_unique<engine::TestHarness>(cfg);
+        ASSERT_TRUE(h->ok());
+        Helper::init();
+        Localizer::reset();
+        ASSERT_EQ(Localizer::language(), lang);
+        auto root = engine::Stage::get().root();
+        auto b = TB::create(root, 40, 280, 240, 140, "small");
+        const auto& cloud = TB::mainSize("small");
+        const double ax = 0.85 * cloud.width / 2, ay = 0.85 * cloud.height / 2;
+        h->advance(1000);
+        std::string tightest;
+        double tightestWorst = 0;
+        for (const auto& key : keys) {
+            SCOPED_TRACE(std::string(lang) + " " + key);
+            auto q = b->showThought(key);
+            ASSERT_TRUE(q);
+            EXPECT_EQ(q->getText(), Localizer::lookup(key, lang)->text);
+            ASSERT_GT(q->numChildren(), 0u);
+            double worst = 0;
+            for (const auto& g : q->children()) {
+                for (auto [lx, ly] :
+                     {std::pair{0.0, 0.0}, {g->width, 0.0}, {0.0, g->height}, {g->width, g->height}}) {
+                    auto p = g->localToContent(lx, ly);
+                    const double dx = (p.x - 240) / ax, dy = (p.y - 140) / ay;
+                    worst = std::max(worst, dx * dx + dy * dy);
+                }
+            }
+            EXPECT_LE(worst, 1.0);
+            if (worst > tightestWorst) tightestWorst = worst, tightest = key;
+        }
+        // The thought that comes closest to the rim, for a look.
+        b->showThought(tightest);
+        h->advance(300);
+        EXPECT_TRUE(h->screenshot(
+            (testpaths::screenshots() / ("thought_bubble_small_" + std::string(lang) + ".png")).string()));
+        b->clean();
+    }
+}
+
 // ---------------------------------------------------------------------------- lifecycle
 
 TEST_F(ThoughtBubbleTest, CleanWhileFadingInStopsItWhereItIs) {
@@ -367,7 +420,8 @@ TEST_F(ThoughtBubbleTest, CleanWhileFadingInStopsItWhereItIs) {
     auto tweens = b->tweens();
     ASSERT_FALSE(tweens.empty());
     b->clean();
-    for (auto& t : tweens) EXPECT_TRUE(t->isDone());
+    for (auto& t : tweens)
+        EXPECT_TRUE(t->isDone());
     EXPECT_TRUE(b->tweens().empty());
     h->advance(2000);
     EXPECT_EQ(shown, 0);
@@ -410,7 +464,8 @@ TEST_F(ThoughtBubbleTest, DestroyWhileFadingInGoesWithoutShowing) {
     h->advance(2000);
     EXPECT_EQ(shown, 0);
     EXPECT_EQ(layer->numChildren(), 0u);
-    for (auto& s : b->smallBubbles) EXPECT_EQ(s->alpha, 0);
+    for (auto& s : b->smallBubbles)
+        EXPECT_EQ(s->alpha, 0);
 }
 
 TEST_F(ThoughtBubbleTest, ParentRemovedMidAnimation) {
