@@ -16,14 +16,20 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <memory>
 
 using namespace clovo;
 
 namespace {
 
-engine::TestHarness& harness() {
+std::unique_ptr<engine::TestHarness>& harnessSlot() {
     static std::unique_ptr<engine::TestHarness> h;
+    return h;
+}
+
+engine::TestHarness& harness() {
+    auto& h = harnessSlot();
     if (!h) {
         h = std::make_unique<engine::TestHarness>();
         Helper::init();
@@ -47,12 +53,24 @@ void BM_BuildBackground(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildBackground)->Unit(benchmark::kMillisecond);
 
-void BM_ParticlesFrame(benchmark::State& state) {
-    auto& h = harness();
+struct ParticleScene {
+    std::array<engine::GroupPtr, 3> groups;
+    engine::GroupPtr emitter;
+    ~ParticleScene() {
+        for (auto& g : groups) g->removeSelf();
+        emitter->removeSelf();
+    }
+};
+
+std::unique_ptr<ParticleScene> particleScene() {
+    harness();
+    auto scene = std::make_unique<ParticleScene>();
     auto root = engine::Stage::get().root();
-    auto groups = Particles::initialize();
+    auto& groups = scene->groups;
+    groups = Particles::initialize();
     for (auto& g : groups) root->insert(g);
-    auto emitter = std::make_shared<engine::Group>();
+    auto& emitter = scene->emitter;
+    emitter = std::make_shared<engine::Group>();
     emitter->x = 480 / 2.0, emitter->y = 160;
     root->insert(emitter);
     auto rec = std::make_shared<EmitterRecord>();
@@ -67,9 +85,27 @@ void BM_ParticlesFrame(benchmark::State& state) {
     rec->spreadAngle = 360;
     rec->angleStep = 7;
     rec->sequence = "clockwise";
-    rec->particleDuration = 100000; // long-lived, so exactly 500 stay alive
+    rec->particleDuration = 1e12; // long-lived, so exactly 500 stay alive
     Particles::addEmitter(emitter, rec);
     for (int i = 0; i < 500; ++i) Particles::emit(emitter);
+    return scene;
+}
+
+// The part the game controls: 500 particles' tweens advanced by one frame.
+void BM_ParticlesUpdate(benchmark::State& state) {
+    auto scene = particleScene();
+    for (auto _ : state) {
+        engine::Clock::get().advance(engine::Clock::kFrameMs);
+        engine::timing::update();
+    }
+    state.counters["particles"] = static_cast<double>(scene->groups[2]->numChildren());
+}
+BENCHMARK(BM_ParticlesUpdate)->Unit(benchmark::kMicrosecond);
+
+// The whole frame: update, then drawing 500 two-layer particles (1000 images) and
+// waiting for the (software) GPU.
+void BM_ParticlesFrame(benchmark::State& state) {
+    auto scene = particleScene();
     auto& r = engine::Renderer::get();
     for (auto _ : state) {
         engine::Clock::get().advance(engine::Clock::kFrameMs);
@@ -81,11 +117,17 @@ void BM_ParticlesFrame(benchmark::State& state) {
         SDL_RenderReadPixels(r.sdlRenderer(), &one, SDL_PIXELFORMAT_RGBA32, &pixel, 4);
         benchmark::DoNotOptimize(pixel);
     }
-    state.counters["particles"] = static_cast<double>(groups[2]->numChildren());
-    (void)h;
-    for (auto& g : groups) g->removeSelf();
-    emitter->removeSelf();
+    state.counters["particles"] = static_cast<double>(scene->groups[2]->numChildren());
 }
 BENCHMARK(BM_ParticlesFrame)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    harnessSlot().reset(); // shut the runtime down before the libraries unload
+    return 0;
+}
