@@ -38,12 +38,12 @@
 namespace engine {
 
 struct GameServiceEvent {
-    std::string type;         // "init", "login", "unlockAchievement", "setHighScore", or a
+    std::string type = {};    // "init", "login", "unlockAchievement", "setHighScore", or a
                               // status change of the player ("authenticationChanged", ...)
     bool data = false;        // init/status (Game Center): the player is signed in;
                               // answers to reports and submissions: success
     bool isError = false;     // the report carries an error flag
-    std::string errorMessage; // when isError
+    std::string errorMessage = {}; // when isError
 };
 using GameServiceListener = std::function<void(const GameServiceEvent&)>;
 
