@@ -383,6 +383,9 @@ void BitMapText::layout_() {
                     x = 0;
                 }
                 y += lineAdvance;
+                // Kerning pairs only glyphs side by side on one line: a line's first glyph
+                // is never moved by the last glyph of the line above.
+                previous = -1;
                 continue;
             }
             const BitMapGlyph* g = f->glyph(c);

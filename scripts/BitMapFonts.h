@@ -16,6 +16,9 @@
 // size x layout factor (the same rule applied to clovo::scale when the text is laid out).
 //
 // Texts are single-byte ISO-8859-1 strings ("\xFC" is a u with umlaut), one byte a glyph.
+// A byte the font has no glyph for is skipped: no image, no advance. Kerning pairs the
+// previous visible glyph with the next one on the same line (across spaces, not across
+// line breaks).
 //
 // Damaged font files never crash the game: the file is read as far as it goes, anything
 // that cannot be used (a glyph outside its page, a char line without a field, a glyph code
