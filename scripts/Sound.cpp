@@ -62,6 +62,7 @@ struct Channel {
 };
 
 bool g_started = false;
+bool g_pausedAll = false; // between pauseAll and resumeAll
 std::map<std::string, Record> g_loaded;
 std::array<Channel, engine::Audio::kChannels + 1> g_channels;
 std::set<int> g_wild;
@@ -157,6 +158,8 @@ void release(int c, std::uint64_t token) {
     }
     if (repeat) {
         auto again = Sound::play(ended.list, ended.options);
+        // A list that picks again while everything is paused (the pause menu) waits too.
+        if (again && !again->override && g_pausedAll) audio().pause(again->channel);
         if (again) return;
     }
     if (ended.options.onComplete) ended.options.onComplete();
@@ -248,6 +251,7 @@ void start() { ensureStarted(); }
 
 void reset() {
     g_started = false;
+    g_pausedAll = false;
     g_loaded.clear();
     for (auto& ch : g_channels) ch = Channel{};
     g_wild.clear();
@@ -363,6 +367,7 @@ void cancelAll() {
 
 void pauseAll() {
     ensureStarted();
+    g_pausedAll = true;
     for (auto& [name, r] : g_loaded)
         for (auto& [slot, c] : r.slots)
             if (!g_wild.count(c)) audio().pause(c);
@@ -370,6 +375,7 @@ void pauseAll() {
 
 void resumeAll() {
     ensureStarted();
+    g_pausedAll = false;
     for (auto& [name, r] : g_loaded)
         for (auto& [slot, c] : r.slots) audio().resume(c);
 }

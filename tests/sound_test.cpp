@@ -305,6 +305,20 @@ TEST_F(SoundTest, WildcardsSurviveCancelAllAndPauseAllButNotResumeAll) {
     EXPECT_FALSE(Sound::isWildCard(click->channel));
 }
 
+TEST_F(SoundTest, AListThatPicksAgainWhilePausedWaitsForTheResume) {
+    boot();
+    Sound::load(Sound::needs(kFarts));
+    ASSERT_EQ(Sound::play(kFarts)->channel, 2);
+    advance(220); // the pick is over, its channel is about to be released
+    ASSERT_FALSE(audio().isChannelActive(2));
+    Sound::pauseAll();
+    advance(120);
+    ASSERT_TRUE(audio().isChannelActive(2)); // the next pick ...
+    EXPECT_TRUE(audio().isChannelPaused(2)); // ... waits
+    Sound::resumeAll();
+    EXPECT_TRUE(audio().isChannelPlaying(2));
+}
+
 TEST_F(SoundTest, CancelAllEndsAListForGood) {
     boot();
     Sound::load(Sound::needs(kFarts));
