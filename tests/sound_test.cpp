@@ -138,6 +138,27 @@ TEST_F(SoundTest, EffectsUseTheChannelsAboveTheMusicAtHalfVolume) {
     EXPECT_TRUE(Sound::isPlaying("button"));
 }
 
+// The effect table agrees with the asset list the sound generator works from.
+TEST(SoundNames, EveryEffectHasItsFileInTheAssetList) {
+    std::ifstream tsv(testpaths::sourceDir() / "assets" / "other-files.tsv");
+    ASSERT_TRUE(tsv);
+    std::map<std::string, std::string> listed; // name -> file
+    std::string line;
+    while (std::getline(tsv, line)) {
+        auto tab1 = line.find('\t');
+        auto tab2 = line.find('\t', tab1 + 1);
+        if (tab1 == std::string::npos || line.compare(tab1 + 1, tab2 - tab1 - 1, "sound") != 0) continue;
+        auto q1 = line.find("effect \"");
+        ASSERT_NE(q1, std::string::npos) << line;
+        auto q2 = line.find('"', q1 + 8);
+        listed[line.substr(q1 + 8, q2 - q1 - 8)] = line.substr(0, tab1);
+    }
+    std::map<std::string, std::string> ours;
+    for (const auto& e : Sound::effects()) ours[e.name] = e.file;
+    EXPECT_EQ(ours, listed);
+    EXPECT_EQ(Sound::fileOf("moo"), "");
+}
+
 TEST_F(SoundTest, OverlappingCopiesShareTheVolumeAndTheSurvivorsGetLouder) {
     boot({{"button", 1000}});
     Sound::load(Sound::needs({"button"}));
