@@ -41,7 +41,9 @@ SimulatedGameService::Call call(SimulatedGameService::Request r) {
 
 // ---- NoGameService
 
-void NoGameService::init(GameServiceListener listener) { answerLater(std::move(listener), noService("init"), 0); }
+void NoGameService::init(GameServiceListener listener) {
+    answerLater(std::move(listener), noService("init"), 0);
+}
 
 void NoGameService::login(bool, GameServiceListener listener) {
     answerLater(std::move(listener), noService("login"), 0);
@@ -55,7 +57,9 @@ void NoGameService::setHighScore(const ScoreSubmission&, GameServiceListener lis
     answerLater(std::move(listener), noService("setHighScore"), 0);
 }
 
-bool NoGameService::show(const std::string&) { return false; }
+bool NoGameService::show(const std::string&) {
+    return false;
+}
 
 // ---- SimulatedGameService
 
@@ -65,9 +69,13 @@ std::string SimulatedGameService::name() const {
     return service_ == Service::GameCenter ? "gamecenter" : "google";
 }
 
-void SimulatedGameService::setDefault(Request request, Answer answer) { defaults_[request] = answer; }
+void SimulatedGameService::setDefault(Request request, Answer answer) {
+    defaults_[request] = answer;
+}
 
-void SimulatedGameService::queue(Request request, Answer answer) { queued_[request].push_back(answer); }
+void SimulatedGameService::queue(Request request, Answer answer) {
+    queued_[request].push_back(answer);
+}
 
 SimulatedGameService::Answer SimulatedGameService::next(Request request) {
     auto q = queued_.find(request);
@@ -178,7 +186,8 @@ void SimulatedGameService::setHighScore(const ScoreSubmission& score, GameServic
     e.type = "setHighScore";
     e.data = a.outcome == Outcome::Succeed;
     e.isError = !e.data;
-    if (e.isError) e.errorMessage = a.outcome == Outcome::NotSignedIn ? "not signed in" : "the submission failed";
+    if (e.isError)
+        e.errorMessage = a.outcome == Outcome::NotSignedIn ? "not signed in" : "the submission failed";
     deliver(std::move(listener), std::move(e), a.delayMs);
 }
 
@@ -203,7 +212,9 @@ void SimulatedGameService::sendStatus(GameServiceEvent event, double delayMs) {
 
 namespace gameservice {
 
-GameServiceProvider& provider() { return *installed(); }
+GameServiceProvider& provider() {
+    return *installed();
+}
 
 void install(std::shared_ptr<GameServiceProvider> provider) {
     installed() = provider ? std::move(provider) : std::make_shared<NoGameService>();

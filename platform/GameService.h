@@ -38,28 +38,28 @@
 namespace engine {
 
 struct GameServiceEvent {
-    std::string type = {};    // "init", "login", "unlockAchievement", "setHighScore", or a
-                              // status change of the player ("authenticationChanged", ...)
-    bool data = false;        // init/status (Game Center): the player is signed in;
-                              // answers to reports and submissions: success
-    bool isError = false;     // the report carries an error flag
+    std::string type = {};         // "init", "login", "unlockAchievement", "setHighScore", or a
+                                   // status change of the player ("authenticationChanged", ...)
+    bool data = false;             // init/status (Game Center): the player is signed in;
+                                   // answers to reports and submissions: success
+    bool isError = false;          // the report carries an error flag
     std::string errorMessage = {}; // when isError
 };
 using GameServiceListener = std::function<void(const GameServiceEvent&)>;
 
 struct AchievementReport {
     std::string identifier;
-    double percentComplete = 0;      // may exceed 100; the service caps it
+    double percentComplete = 0; // may exceed 100; the service caps it
     bool showsCompletionBanner = true;
 };
 
 struct ScoreSubmission {
-    std::string category;            // leaderboard identifier
+    std::string category; // leaderboard identifier
     double value = 0;
 };
 
 class GameServiceProvider {
-public:
+  public:
     virtual ~GameServiceProvider() = default;
     // "none", "gamecenter" or "google".
     virtual std::string name() const = 0;
@@ -74,7 +74,7 @@ public:
 
 // No game service (the desktop).
 class NoGameService : public GameServiceProvider {
-public:
+  public:
     std::string name() const override { return "none"; }
     void init(GameServiceListener listener) override;
     void login(bool userInitiated, GameServiceListener listener) override;
@@ -86,7 +86,7 @@ public:
 
 // A stand-in for Game Center or Google Play Games whose answers are scripted.
 class SimulatedGameService : public GameServiceProvider {
-public:
+  public:
     enum class Service { GameCenter, GooglePlayGames };
     enum class Request { Init, Login, Achievement, Score, Show };
     enum class Outcome {
@@ -106,7 +106,7 @@ public:
         double value = 0;       // percent complete or score
         bool showsCompletionBanner = false;
         bool userInitiated = false;
-        double time = 0;        // clock time of the request
+        double time = 0; // clock time of the request
     };
 
     explicit SimulatedGameService(Service service);
@@ -138,7 +138,7 @@ public:
     // Answers scheduled but not yet delivered.
     int pendingAnswers() const { return *pending_; }
 
-private:
+  private:
     Answer next(Request request);
     void deliver(GameServiceListener listener, GameServiceEvent event, double delayMs);
     void record(Call call);

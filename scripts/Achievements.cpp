@@ -35,7 +35,9 @@ engine::GameServiceProvider* service() {
     return p.name() == wanted ? &p : nullptr;
 }
 
-bool isGameCenter() { return providerName() == "gamecenter"; }
+bool isGameCenter() {
+    return providerName() == "gamecenter";
+}
 
 // Google Play Games ids: 18 characters of letters, digits and '-'.
 bool validGoogleId(const std::string& id) {
@@ -56,7 +58,8 @@ std::string googleId(const std::string& table, const std::string& key) {
 
 bool ownKey(const std::string& key) {
     const std::string suffix = "_lite";
-    bool lite = key.size() >= suffix.size() && key.compare(key.size() - suffix.size(), suffix.size(), suffix) == 0;
+    bool lite =
+        key.size() >= suffix.size() && key.compare(key.size() - suffix.size(), suffix.size(), suffix) == 0;
     return flavor == "lite" ? lite : key.rfind("grp.", 0) == 0;
 }
 
@@ -140,7 +143,8 @@ void retryUploads() {
         for (auto& [key, entry] : s->items())
             if (ownKey(key) && entry.is_object() && flag(entry, "uploadFailed"))
                 todo.emplace_back(key, percentOf(entry, number(entry, "score")));
-        for (auto& [key, percent] : todo) report(key, percent);
+        for (auto& [key, percent] : todo)
+            report(key, percent);
         if (!todo.empty()) save("achievements");
     }
     if (json* s = section("leaderboards")) {
@@ -148,7 +152,8 @@ void retryUploads() {
         for (auto& [key, entry] : s->items())
             if (ownKey(key) && entry.is_object() && flag(entry, "uploadFailed"))
                 todo.emplace_back(key, number(entry, "score"));
-        for (auto& [key, value] : todo) submit(key, value);
+        for (auto& [key, value] : todo)
+            submit(key, value);
         if (!todo.empty()) save("leaderboards");
     }
 }
@@ -225,14 +230,17 @@ std::string storedKey(const std::string& baseKey, const std::string& edition) {
     return edition == "lite" ? baseKey + "_lite" : "grp." + baseKey;
 }
 
-std::string storedKey(const std::string& baseKey) { return storedKey(baseKey, flavor); }
+std::string storedKey(const std::string& baseKey) {
+    return storedKey(baseKey, flavor);
+}
 
 void initialize() {
     if (g_initialized) return;
     g_initialized = true;
     if (providerName().empty()) return;
     if (!service())
-        engine::log("Game service: this build has no " + providerName() + " service; achievements stay on the device");
+        engine::log("Game service: this build has no " + providerName() +
+                    " service; achievements stay on the device");
     g_startListener = engine::Runtime::addEventListener("system", [](engine::Event& e) {
         if (e.type != "applicationStart") return false;
         engine::Runtime::removeEventListener(g_startListener);
@@ -242,7 +250,9 @@ void initialize() {
     });
 }
 
-void init() { initialize(); }
+void init() {
+    initialize();
+}
 
 void update(const std::string& baseKey, double amount, bool absolute) {
     json* s = section("achievements");
@@ -274,7 +284,9 @@ void updateHighscore(const std::string& baseKey, double amount) {
     save("leaderboards");
 }
 
-bool isLoggedIn() { return g_signedIn; }
+bool isLoggedIn() {
+    return g_signedIn;
+}
 
 void logIn() {
     std::string name = providerName();
@@ -304,9 +316,13 @@ bool showLeaderboards() {
     return p && p->show("leaderboards");
 }
 
-bool isInitialized() { return g_initialized; }
+bool isInitialized() {
+    return g_initialized;
+}
 
-void setNetworkTest(std::function<bool()> test) { g_networkTest = std::move(test); }
+void setNetworkTest(std::function<bool()> test) {
+    g_networkTest = std::move(test);
+}
 
 void reset() {
     if (g_startListener) engine::Runtime::removeEventListener(g_startListener);

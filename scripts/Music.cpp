@@ -32,8 +32,12 @@ void play() {
     audio.play(g_stream, o);
 }
 
-void stop() { engine::Audio::get().pause(kChannel); }
+void stop() {
+    engine::Audio::get().pause(kChannel);
+}
 
-bool isPlaying() { return engine::Audio::get().isChannelPlaying(kChannel); }
+bool isPlaying() {
+    return engine::Audio::get().isChannelPlaying(kChannel);
+}
 
 } // namespace clovo::Music

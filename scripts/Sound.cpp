@@ -69,7 +69,9 @@ std::set<int> g_wild;
 std::uint64_t g_nextGeneration = 1;
 std::uint64_t g_nextPlay = 1;
 
-engine::Audio& audio() { return engine::Audio::get(); }
+engine::Audio& audio() {
+    return engine::Audio::get();
+}
 
 void ensureStarted() {
     if (g_started) return;
@@ -77,11 +79,15 @@ void ensureStarted() {
     auto& a = audio();
     a.setVolume(kVolume, 0);
     // The channels below the pool keep their own volume (the music's channel 1).
-    for (int c = a.reservedChannels() + 1; c <= engine::Audio::kChannels; ++c) a.setVolume(kVolume, c);
-    for (auto& ch : g_channels) ch = Channel{};
+    for (int c = a.reservedChannels() + 1; c <= engine::Audio::kChannels; ++c)
+        a.setVolume(kVolume, c);
+    for (auto& ch : g_channels)
+        ch = Channel{};
 }
 
-void notLoaded(const std::string& name) { engine::log("Sound '" + name + "' has not been loaded!"); }
+void notLoaded(const std::string& name) {
+    engine::log("Sound '" + name + "' has not been loaded!");
+}
 
 Record* find(const std::string& name) {
     auto it = g_loaded.find(name);
@@ -204,7 +210,8 @@ std::optional<PlayResult> playOne(const std::string& name, const PlayOptions& op
     }
 
     int slot = 1;
-    while (r->slots.count(slot)) ++slot;
+    while (r->slots.count(slot))
+        ++slot;
     r->volume = options.volume.value_or(kVolume);
     r->slots[slot] = c;
     level(*r, false);
@@ -235,11 +242,14 @@ std::optional<PlayResult> playOne(const std::string& name, const PlayOptions& op
 
 Needs needs(const std::vector<std::string>& names) {
     Needs n;
-    for (const auto& name : names) n[name] = true;
+    for (const auto& name : names)
+        n[name] = true;
     return n;
 }
 
-const std::vector<Effect>& effects() { return kEffects; }
+const std::vector<Effect>& effects() {
+    return kEffects;
+}
 
 std::string fileOf(const std::string& name) {
     for (const auto& e : kEffects)
@@ -247,13 +257,16 @@ std::string fileOf(const std::string& name) {
     return {};
 }
 
-void start() { ensureStarted(); }
+void start() {
+    ensureStarted();
+}
 
 void reset() {
     g_started = false;
     g_pausedAll = false;
     g_loaded.clear();
-    for (auto& ch : g_channels) ch = Channel{};
+    for (auto& ch : g_channels)
+        ch = Channel{};
     g_wild.clear();
 }
 
@@ -300,8 +313,10 @@ std::optional<PlayResult> play(const std::vector<std::string>& names, const Play
             notLoaded(n);
             return std::nullopt;
         }
-    for (const auto& n : names) find(n)->loop = true;
-    const std::string& pick = names[static_cast<std::size_t>(engine::random(1, static_cast<int>(names.size())) - 1)];
+    for (const auto& n : names)
+        find(n)->loop = true;
+    const std::string& pick =
+        names[static_cast<std::size_t>(engine::random(1, static_cast<int>(names.size())) - 1)];
     PlayOptions o = options;
     o.loops = 0; // a list repeats by picking again
     return playOne(pick, o, names);
@@ -362,7 +377,8 @@ void cancelAll() {
         r.loop = false; // a list must not pick again once everything was cancelled
         names.push_back(name);
     }
-    for (const auto& n : names) stop(n);
+    for (const auto& n : names)
+        stop(n);
 }
 
 void pauseAll() {
@@ -377,7 +393,8 @@ void resumeAll() {
     ensureStarted();
     g_pausedAll = false;
     for (auto& [name, r] : g_loaded)
-        for (auto& [slot, c] : r.slots) audio().resume(c);
+        for (auto& [slot, c] : r.slots)
+            audio().resume(c);
 }
 
 bool isPlaying(const std::string& name) {
@@ -398,10 +415,16 @@ void unmute() {
 void addWildCard(int channel) {
     if (channel >= 1 && channel <= engine::Audio::kChannels) g_wild.insert(channel);
 }
-void removeWildCard(int channel) { g_wild.erase(channel); }
-bool isWildCard(int channel) { return g_wild.count(channel) > 0; }
+void removeWildCard(int channel) {
+    g_wild.erase(channel);
+}
+bool isWildCard(int channel) {
+    return g_wild.count(channel) > 0;
+}
 
-bool isLoaded(const std::string& name) { return find(name) != nullptr; }
+bool isLoaded(const std::string& name) {
+    return find(name) != nullptr;
+}
 
 std::vector<std::string> loadedNames() {
     std::vector<std::string> out;

@@ -47,10 +47,10 @@
 
 namespace clovo::Sound {
 
-inline constexpr double kVolume = 0.5;        // effect volume, and the master volume unmuted
-inline constexpr double kFadeOutMs = 100;     // default fade of stop and cancelAll
-inline constexpr double kReleaseDelayMs = 100;// a finished channel is free again this much later
-inline constexpr double kDoneDelayMs = 10;    // stop's done callback: fade + this
+inline constexpr double kVolume = 0.5;         // effect volume, and the master volume unmuted
+inline constexpr double kFadeOutMs = 100;      // default fade of stop and cancelAll
+inline constexpr double kReleaseDelayMs = 100; // a finished channel is free again this much later
+inline constexpr double kDoneDelayMs = 10;     // stop's done callback: fade + this
 
 // A scene's needs: name -> needed. A name that is missing or false is not needed.
 using Needs = std::map<std::string, bool>;
@@ -58,8 +58,8 @@ using Needs = std::map<std::string, bool>;
 Needs needs(const std::vector<std::string>& names);
 
 struct Effect {
-    const char* name;  // "button"
-    const char* file;  // "audio/Button.wav"
+    const char* name; // "button"
+    const char* file; // "audio/Button.wav"
 };
 // The 21 effects in a fixed order.
 const std::vector<Effect>& effects();
@@ -67,13 +67,13 @@ const std::vector<Effect>& effects();
 std::string fileOf(const std::string& name);
 
 struct PlayOptions {
-    std::optional<double> volume = {}; // default kVolume
-    std::optional<double> pitch = {};  // playback rate, 2 = an octave up
-    int loops = 0;                     // extra passes; -1 for ever (ignored for lists)
+    std::optional<double> volume = {};     // default kVolume
+    std::optional<double> pitch = {};      // playback rate, 2 = an octave up
+    int loops = 0;                         // extra passes; -1 for ever (ignored for lists)
     std::function<void()> onComplete = {}; // when the sound (or the list) has ended
     // Passed through to the audio layer's play:
-    double fadeIn = 0;                 // ms from silence to the volume
-    double duration = 0;               // ms of playing time after which it stops; 0: none
+    double fadeIn = 0;   // ms from silence to the volume
+    double duration = 0; // ms of playing time after which it stops; 0: none
 };
 
 struct PlayResult {
@@ -83,7 +83,7 @@ struct PlayResult {
 };
 
 struct StopOptions {
-    double fade = kFadeOutMs;     // ms
+    double fade = kFadeOutMs;        // ms
     std::function<void()> done = {}; // fade + 10 ms later, once per channel faded
 };
 

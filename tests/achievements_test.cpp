@@ -48,7 +48,7 @@ const char* platformNameOf(const std::string& provider) {
 }
 
 class AchievementsTest : public ::testing::Test {
-protected:
+  protected:
     // A fresh save record for the edition, the platform flags of the provider's platform
     // ("gamecenter", "google" or "none"), the simulated service installed and the module
     // initialised as start-up does it (the service starts with the first frame).
@@ -63,9 +63,9 @@ protected:
         clovo::simulator = false;
         Achievements::reset();
         if (provider != "none") {
-            service_ = std::make_shared<SimulatedGameService>(provider == "gamecenter"
-                                                                  ? SimulatedGameService::Service::GameCenter
-                                                                  : SimulatedGameService::Service::GooglePlayGames);
+            service_ = std::make_shared<SimulatedGameService>(
+                provider == "gamecenter" ? SimulatedGameService::Service::GameCenter
+                                         : SimulatedGameService::Service::GooglePlayGames);
             engine::gameservice::install(service_);
         }
         if (initialize) Achievements::initialize();
@@ -155,7 +155,8 @@ TEST_F(AchievementsTest, SignedOutLaunchesAreKeptAndGameCenterGetsThemAfterSignI
     service_->setDefault(Request::Init, {Outcome::NotSignedIn});
     frames();
     ASSERT_FALSE(Achievements::isLoggedIn());
-    for (int i = 0; i < 3; ++i) Achievements::update("we_have_a_lift_off", 1);
+    for (int i = 0; i < 3; ++i)
+        Achievements::update("we_have_a_lift_off", 1);
     EXPECT_EQ(achievement("grp.we_have_a_lift_off")["score"], 3);
     EXPECT_EQ(achievement("grp.we_have_a_lift_off")["uploadFailed"], true);
     EXPECT_EQ(saved("achievements", "grp.we_have_a_lift_off")["uploadFailed"], true);
@@ -177,7 +178,8 @@ TEST_F(AchievementsTest, GooglePlayGamesHearsNothingBelow100PercentAndTheEntrySt
     service_->queue(Request::Init, {Outcome::Fail});
     frames();
     ASSERT_FALSE(Achievements::isLoggedIn());
-    for (int i = 0; i < 3; ++i) Achievements::update("we_have_a_lift_off", 1);
+    for (int i = 0; i < 3; ++i)
+        Achievements::update("we_have_a_lift_off", 1);
 
     advance(60000); // the start is tried again, then the sign-in request
     frames(3);
@@ -270,8 +272,9 @@ TEST_F(AchievementsTest, AFailedScoreIsSentAgainAfterTheNextSignIn) {
         ASSERT_TRUE(Achievements::isLoggedIn());
         auto sent = calls(Request::Score);
         ASSERT_EQ(sent.size(), 3u);
-        EXPECT_EQ(sent[2].identifier, std::string(provider) == "gamecenter" ? std::string("grp.total_score_galaxy_1")
-                                                                            : std::string("CgkIexample5CF25EE"));
+        EXPECT_EQ(sent[2].identifier, std::string(provider) == "gamecenter"
+                                          ? std::string("grp.total_score_galaxy_1")
+                                          : std::string("CgkIexample5CF25EE"));
         EXPECT_DOUBLE_EQ(sent[2].value, 4200);
         EXPECT_EQ(leaderboard("grp.total_score_galaxy_1")["uploadFailed"], false);
         EXPECT_EQ(saved("leaderboards", "grp.total_score_galaxy_1")["uploadFailed"], false);
@@ -366,7 +369,8 @@ TEST_F(AchievementsTest, AnAnswerMarksTheEntryAsItStandsWhenItArrives) {
 
 TEST_F(AchievementsTest, AnInvalidGooglePlayGamesIdIsNotSent) {
     boot("full", "google");
-    clovo::Config::get().loadFromText(R"({"googlePlayGames": {"achievements": {"grp.it_tickles": "short-id"}}})");
+    clovo::Config::get().loadFromText(
+        R"({"googlePlayGames": {"achievements": {"grp.it_tickles": "short-id"}}})");
     signIn();
     LogCapture log;
     Achievements::update("it_tickles", 1);

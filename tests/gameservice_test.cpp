@@ -20,7 +20,7 @@ using Service = SimulatedGameService::Service;
 namespace {
 
 class GameServiceTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         harness_ = std::make_unique<engine::TestHarness>();
         ASSERT_TRUE(harness_->ok());

@@ -82,12 +82,14 @@ struct LogCapture {
     std::vector<std::string> lines;
 };
 
-Audio& audio() { return Audio::get(); }
+Audio& audio() {
+    return Audio::get();
+}
 
 // A harness on a resource folder of our own, with the sound and music modules started as
 // start-up starts them.
 class SoundTest : public ::testing::Test {
-protected:
+  protected:
     void boot(const std::map<std::string, double>& lengths = {}) {
         Sound::reset();
         resources_ = makeResources(::testing::UnitTest::GetInstance()->current_test_info()->name(), lengths);
@@ -122,7 +124,8 @@ TEST_F(SoundTest, EffectsUseTheChannelsAboveTheMusicAtHalfVolume) {
     EXPECT_EQ(audio().reservedChannels(), 1);
     EXPECT_DOUBLE_EQ(audio().getVolume(0), 0.5);
     EXPECT_DOUBLE_EQ(audio().getVolume(1), clovo::Music::kVolume);
-    for (int c = 2; c <= 32; ++c) EXPECT_DOUBLE_EQ(audio().getVolume(c), 0.5) << c;
+    for (int c = 2; c <= 32; ++c)
+        EXPECT_DOUBLE_EQ(audio().getVolume(c), 0.5) << c;
 
     EXPECT_EQ(Sound::fileOf("button"), "audio/Button.wav");
     EXPECT_EQ(Sound::fileOf("wormhole_out"), "audio/Wormhole_Out.wav");
@@ -154,7 +157,8 @@ TEST(SoundNames, EveryEffectHasItsFileInTheAssetList) {
         listed[line.substr(q1 + 8, q2 - q1 - 8)] = line.substr(0, tab1);
     }
     std::map<std::string, std::string> ours;
-    for (const auto& e : Sound::effects()) ours[e.name] = e.file;
+    for (const auto& e : Sound::effects())
+        ours[e.name] = e.file;
     EXPECT_EQ(ours, listed);
     EXPECT_EQ(Sound::fileOf("moo"), "");
 }
@@ -164,7 +168,8 @@ TEST_F(SoundTest, OverlappingCopiesShareTheVolumeAndTheSurvivorsGetLouder) {
     Sound::load(Sound::needs({"button"}));
     auto volumes = [] {
         std::vector<double> v;
-        for (auto [slot, c] : Sound::channels("button")) v.push_back(audio().getVolume(c));
+        for (auto [slot, c] : Sound::channels("button"))
+            v.push_back(audio().getVolume(c));
         return v;
     };
 
@@ -178,8 +183,10 @@ TEST_F(SoundTest, OverlappingCopiesShareTheVolumeAndTheSurvivorsGetLouder) {
     ASSERT_TRUE(a && b && c);
     EXPECT_EQ(std::vector<int>({a->channel, b->channel, c->channel}), std::vector<int>({2, 3, 4}));
     EXPECT_EQ(std::vector<int>({a->slot, b->slot, c->slot}), std::vector<int>({1, 2, 3}));
-    for (double v : volumes()) EXPECT_NEAR(v, 0.5 / 3, 1e-12);
-    for (int ch : {2, 3, 4}) EXPECT_DOUBLE_EQ(audio().getMaxVolume(ch), 0.5);
+    for (double v : volumes())
+        EXPECT_NEAR(v, 0.5 / 3, 1e-12);
+    for (int ch : {2, 3, 4})
+        EXPECT_DOUBLE_EQ(audio().getMaxVolume(ch), 0.5);
     EXPECT_EQ(Sound::channelCount("button"), 3);
 
     // The first copy ends at 1000 ms and lets its channel go 100 ms later; the other two
@@ -231,19 +238,22 @@ TEST_F(SoundTest, AListRepeatsRandomPicksUntilItIsStopped) {
                 bool active = audio().isChannelActive(c);
                 if (active && !wasActive[c]) picks.insert(name);
             }
-        for (int c = 2; c <= 32; ++c) wasActive[c] = audio().isChannelActive(c);
+        for (int c = 2; c <= 32; ++c)
+            wasActive[c] = audio().isChannelActive(c);
     };
     watch();
     for (int i = 0; i < 360; ++i) { // 6 s
         frames(1);
         watch();
         int playing = 0;
-        for (const auto& name : kFarts) playing += Sound::isPlaying(name) ? 1 : 0;
+        for (const auto& name : kFarts)
+            playing += Sound::isPlaying(name) ? 1 : 0;
         ASSERT_EQ(playing, 1) << "one pick at a time, frame " << i;
     }
     EXPECT_GE(picks.size(), 14u);
     int distinct = 0;
-    for (const auto& name : kFarts) distinct += picks.count(name) ? 1 : 0;
+    for (const auto& name : kFarts)
+        distinct += picks.count(name) ? 1 : 0;
     EXPECT_GE(distinct, 2);
     EXPECT_EQ(completions, 0);
 
@@ -254,7 +264,8 @@ TEST_F(SoundTest, AListRepeatsRandomPicksUntilItIsStopped) {
         watch();
     }
     EXPECT_EQ(picks.size(), atStop);
-    for (const auto& name : kFarts) EXPECT_FALSE(Sound::isPlaying(name)) << name;
+    for (const auto& name : kFarts)
+        EXPECT_FALSE(Sound::isPlaying(name)) << name;
     EXPECT_EQ(completions, 1);
 }
 
@@ -346,7 +357,8 @@ TEST_F(SoundTest, CancelAllEndsAListForGood) {
     Sound::play(kFarts);
     Sound::cancelAll();
     advance(1000);
-    for (const auto& name : kFarts) EXPECT_FALSE(Sound::isPlaying(name)) << name;
+    for (const auto& name : kFarts)
+        EXPECT_FALSE(Sound::isPlaying(name)) << name;
 }
 
 TEST_F(SoundTest, APitchedEffectPlaysHigherAndTheChannelIsBackAtPitch1) {
@@ -402,8 +414,8 @@ TEST_F(SoundTest, LoadKeepsWhatIsStillNeededAndReleasesTheRest) {
     // The next scene: "ufo" and "space" are not needed; a missing name and a false flag
     // both mean not needed.
     Sound::load({{"button", true}, {"space", false}});
-    EXPECT_FALSE(Sound::isLoaded("space"));         // not playing: released at once
-    EXPECT_TRUE(Sound::isLoaded("ufo"));            // playing: fades first
+    EXPECT_FALSE(Sound::isLoaded("space")); // not playing: released at once
+    EXPECT_TRUE(Sound::isLoaded("ufo"));    // playing: fades first
     EXPECT_TRUE(Sound::isChannelFading(hum->channel));
     EXPECT_EQ(Sound::channels("button").at(1), click->channel); // kept, and still tracked
     advance(250);
@@ -416,7 +428,8 @@ TEST_F(SoundTest, LoadKeepsWhatIsStillNeededAndReleasesTheRest) {
 TEST_F(SoundTest, WithEveryChannelBusyPlayAnswersOverride) {
     boot({{"button", 1000}});
     Sound::load(Sound::needs({"button"}));
-    for (int i = 0; i < 31; ++i) ASSERT_FALSE(Sound::play("button")->override) << i;
+    for (int i = 0; i < 31; ++i)
+        ASSERT_FALSE(Sound::play("button")->override) << i;
     int completed = 0;
     auto r = Sound::play("button", {.onComplete = [&] { ++completed; }});
     ASSERT_TRUE(r);
