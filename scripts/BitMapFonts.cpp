@@ -61,49 +61,49 @@ bool isKeyChar(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
 struct Record {
-    std::string tag;
-    std::vector<std::pair<std::string, std::string>> pairs;
+    std::string_view tag;
+    std::vector<std::pair<std::string_view, std::string_view>> pairs; // views into the line
     bool cut = false; // the line ended inside a value ("file=\"Vani" without the closing quote)
 };
 
 // One line: a tag word, then key=value pairs (a value is a double-quoted string without
 // quotes inside, or everything up to the next blank). Stops at the end of the line or
-// at the first place where no key and "=" follow.
-Record parseLine(std::string_view line) {
-    Record r;
+// at the first place where no key and "=" follow. The record is reused line by line.
+void parseLine(std::string_view line, Record& r) {
+    r.pairs.clear();
+    r.cut = false;
     std::size_t i = 0, n = line.size();
     while (i < n && isBlank(line[i])) ++i;
     std::size_t t = i;
     while (i < n && isKeyChar(line[i])) ++i;
-    r.tag.assign(line.substr(t, i - t));
+    r.tag = line.substr(t, i - t);
     while (i < n && isBlank(line[i])) ++i;
     while (i < n) {
         std::size_t k = i;
         while (i < n && isKeyChar(line[i])) ++i;
         if (i == k || i >= n || line[i] != '=') break;
-        std::string key(line.substr(k, i - k));
+        std::string_view key = line.substr(k, i - k);
         ++i; // '='
-        std::string value;
+        std::string_view value;
         if (i < n && line[i] == '"') {
             std::size_t close = line.find('"', i + 1);
             if (close == std::string_view::npos) {
                 r.cut = true;
                 break;
             }
-            value.assign(line.substr(i + 1, close - i - 1));
+            value = line.substr(i + 1, close - i - 1);
             i = close + 1;
         } else {
             std::size_t v = i;
             while (i < n && !isBlank(line[i])) ++i;
-            value.assign(line.substr(v, i - v));
+            value = line.substr(v, i - v);
         }
-        r.pairs.emplace_back(std::move(key), std::move(value));
+        r.pairs.emplace_back(key, value);
         while (i < n && isBlank(line[i])) ++i;
     }
-    return r;
 }
 
-bool toInt(const std::string& s, int& out) {
+bool toInt(std::string_view s, int& out) {
     if (s.empty()) return false;
     const char* b = s.data();
     const char* e = b + s.size();
@@ -112,11 +112,13 @@ bool toInt(const std::string& s, int& out) {
     return ec == std::errc() && p == e;
 }
 
-bool toNumber(const std::string& s, double& out) {
+bool toNumber(std::string_view s, double& out) {
     if (s.empty()) return false;
-    char* end = nullptr;
-    out = std::strtod(s.c_str(), &end);
-    return end == s.c_str() + s.size() && std::isfinite(out);
+    const char* b = s.data();
+    const char* e = b + s.size();
+    if (*b == '+') ++b;
+    auto [p, ec] = std::from_chars(b, e, out);
+    return ec == std::errc() && p == e && std::isfinite(out);
 }
 
 std::string formatNumber(double v) {
@@ -125,8 +127,9 @@ std::string formatNumber(double v) {
     return buf;
 }
 
-const std::string* find(const std::vector<std::pair<std::string, std::string>>& pairs, const char* key) {
-    const std::string* found = nullptr;
+const std::string_view* find(const std::vector<std::pair<std::string_view, std::string_view>>& pairs,
+                             std::string_view key) {
+    const std::string_view* found = nullptr;
     for (auto& [k, v] : pairs)
         if (k == key) found = &v; // a key met twice keeps the later value
     return found;
@@ -164,40 +167,44 @@ FontPtr BitMapFonts::parseFont(const std::string& name, const std::string& file,
     std::vector<int> glyphOrder; // codes in the order their lines came (frames follow it)
     std::vector<std::pair<int, std::string>> pageFiles;
 
-    std::vector<std::string> lines = engine::Files::splitLines(content);
+    Record r;
     int lineNo = 0;
-    for (const std::string& raw : lines) {
+    std::string_view rest = content;
+    while (!rest.empty()) {
+        std::size_t nl = rest.find('\n');
+        std::string_view raw = rest.substr(0, nl);
+        rest = nl == std::string_view::npos ? std::string_view() : rest.substr(nl + 1);
         ++lineNo;
-        Record r = parseLine(raw);
+        parseLine(raw, r);
         auto where = [&] { return "line " + std::to_string(lineNo); };
         if (r.tag.empty()) {
-            if (raw.find_first_not_of(" \t\r") != std::string::npos) problems.add(where() + ": no tag");
+            if (raw.find_first_not_of(" \t\r") != std::string_view::npos) problems.add(where() + ": no tag");
             continue;
         }
         if (r.cut) problems.add(where() + ": cut off inside a quoted value");
         if (r.tag == "info" || r.tag == "common") {
-            for (auto& [k, v] : r.pairs) font->info[k] = v;
+            for (auto& [k, v] : r.pairs) font->info[std::string(k)] = std::string(v);
         } else if (r.tag == "page") {
-            const std::string* id = find(r.pairs, "id");
-            const std::string* pf = find(r.pairs, "file");
+            const std::string_view* id = find(r.pairs, "id");
+            const std::string_view* pf = find(r.pairs, "file");
             int pid = 0;
             if (!id || !pf || !toInt(*id, pid) || pid < 0 || pid > 255) {
                 problems.add(where() + ": page without a usable id and file");
                 continue;
             }
-            pageFiles.emplace_back(pid, *pf);
+            pageFiles.emplace_back(pid, std::string(*pf));
         } else if (r.tag == "char") {
             static const char* const kKeys[] = {"id",      "x",       "y",        "width", "height",
                                                 "xoffset", "yoffset", "xadvance", "page"};
             int v[9];
             bool ok = true;
             for (int k = 0; k < 9 && ok; ++k) {
-                const std::string* s = find(r.pairs, kKeys[k]);
+                const std::string_view* s = find(r.pairs, kKeys[k]);
                 if (!s) {
                     problems.add(where() + ": char without " + kKeys[k]);
                     ok = false;
                 } else if (!toInt(*s, v[k])) {
-                    problems.add(where() + ": char " + kKeys[k] + " is not a number (\"" + *s + "\")");
+                    problems.add(where() + ": char " + kKeys[k] + " is not a number (\"" + std::string(*s) + "\")");
                     ok = false;
                 }
             }
@@ -212,11 +219,11 @@ FontPtr BitMapFonts::parseFont(const std::string& name, const std::string& file,
             g.present = true;
             g.id = v[0], g.x = v[1], g.y = v[2], g.width = v[3], g.height = v[4];
             g.xoffset = v[5], g.yoffset = v[6], g.xadvance = v[7], g.page = v[8];
-            for (auto& [k, val] : r.pairs) g.fields[k] = val;
+            for (auto& [k, val] : r.pairs) g.fields[std::string(k)] = std::string(val);
         } else if (r.tag == "kerning") {
-            const std::string* a = find(r.pairs, "first");
-            const std::string* b = find(r.pairs, "second");
-            const std::string* m = find(r.pairs, "amount");
+            const std::string_view* a = find(r.pairs, "first");
+            const std::string_view* b = find(r.pairs, "second");
+            const std::string_view* m = find(r.pairs, "amount");
             int first = 0, second = 0;
             double amount = 0;
             if (!a || !b || !m || !toInt(*a, first) || !toInt(*b, second) || !toNumber(*m, amount) || first < 0 ||
@@ -228,7 +235,7 @@ FontPtr BitMapFonts::parseFont(const std::string& name, const std::string& file,
         } else if (r.tag == "chars" || r.tag == "kernings") {
             // the counts of the lists that follow: nothing to keep
         } else {
-            problems.add(where() + ": unknown tag \"" + r.tag + "\"");
+            problems.add(where() + ": unknown tag \"" + std::string(r.tag) + "\"");
         }
     }
 
