@@ -249,3 +249,31 @@ TEST(Localizer, GermanTextsScreenshot) {
     rt.harness.frames(1);
     ASSERT_TRUE(rt.harness.screenshot((testpaths::screenshots() / "localizer_german.png").string()));
 }
+
+// The widest tutorial text in each language under its panel picture in the large cloud,
+// as the tutorial shows it (text at (0, 72) from the cloud's centre).
+TEST(Localizer, WidestTutorialTextScreenshot) {
+    for (const char* lang : {"en", "de"}) {
+        Runtime rt(lang);
+        ASSERT_TRUE(rt.harness.ok());
+        auto root = engine::Stage::get().root();
+        FontPtr font = BitMapFonts::loadFont("Vanilla");
+        std::string widestKey;
+        double widest = -1;
+        for (const std::string& key : numbered("Instruction_", 1, 18)) {
+            auto t = BitMapFonts::newString(nullptr, key, 0.0, 0.0, 1.0, true, font, 1.0, true);
+            auto b = t->glyphBounds();
+            if (b.xMax - b.xMin > widest) widest = b.xMax - b.xMin, widestKey = key;
+        }
+        auto panel = std::make_shared<engine::Group>();
+        panel->x = centerX, panel->y = centerY;
+        root->insert(panel);
+        newImageRect(panel, "thought_bubble_main_large.gnp", 256, 256);
+        auto picture = newImageRect(panel, "tutorial_rubber_planet.gnp", 192, 128);
+        if (picture) picture->y = -32;
+        BitMapFonts::newString(panel, widestKey, 0.0, 72.0, 1.0, true, font, 1.0, true, "c");
+        rt.harness.frames(1);
+        ASSERT_TRUE(rt.harness.screenshot(
+            (testpaths::screenshots() / ("tutorial_text_widest_" + std::string(lang) + ".png")).string()));
+    }
+}
