@@ -174,6 +174,7 @@ private:
     Bounds bounds_;
 };
 using TextPtr = std::shared_ptr<BitMapText>;
+using TextObject = BitMapText; // the text object newString makes
 
 // The options of newString in one record, for callers that name only what they change.
 struct TextOptions {
