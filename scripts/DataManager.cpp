@@ -6,6 +6,7 @@
 #include "scripts/Config.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <cmath>
 #include <string_view>
 
@@ -450,7 +451,20 @@ bool merge(json& rec, const std::string& fileEdition) {
     return changed;
 }
 
+// A save interrupted by a crash leaves its temporary file behind (".data.json.tmp-...");
+// the record itself is whole, so the leftovers are only clutter and are cleared here.
+static void removeStaleTemporaries(const std::string& fileName) {
+    std::error_code ec;
+    const std::string prefix = "." + fileName + ".tmp-";
+    for (auto it = std::filesystem::directory_iterator(engine::Files::documentsDir(), ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        std::string n = it->path().filename().string();
+        if (n.rfind(prefix, 0) == 0 && it->is_regular_file()) std::filesystem::remove(it->path(), ec);
+    }
+}
+
 std::string initialize() {
+    removeStaleTemporaries("data.json");
     std::string fileEdition = readEditionFile();
     auto stored = load();
     bool changed = !stored.has_value();

@@ -294,4 +294,11 @@ TEST_F(SaveStore, SaveSurvivesBeingKilledMidWrite) {
     }
     EXPECT_GE(kills, 200);
     EXPECT_GE(fresh, 100); // most rounds really were interrupted while saving
+    // The next start clears the temporary files the killed saves left behind.
+    DataManager::reset();
+    start("full");
+    int others = 0;
+    for (auto& e : fs::directory_iterator(docs))
+        if (e.path().filename() != "data.json") ++others;
+    EXPECT_EQ(others, 0);
 }
