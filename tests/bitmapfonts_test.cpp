@@ -164,6 +164,23 @@ TEST_F(FontTest, DamagedFilesAreReadAsFarAsTheyGoWithOneConsoleLine) {
     }
 }
 
+// A file cut off at any byte reads what came before the cut, says at most one line
+// and lays out what it has.
+TEST_F(FontTest, AFileCutAtAnyByteNeverBreaksTheReader) {
+    std::string full = fixtureText("Fix.fnt");
+    for (std::size_t n = 0; n <= full.size(); ++n) {
+        LogCapture log;
+        FontPtr f = BitMapFonts::parseFont("Cut", "cut.fnt", full.substr(0, n), 1);
+        ASSERT_LE(log.lines.size(), 1u) << n;
+        auto t = BitMapFonts::newString(nullptr, "A V\n42\xFC", 0.0, 0.0, 1.0, true, f);
+        for (auto& c : t->children()) {
+            auto im = std::dynamic_pointer_cast<engine::Image>(c);
+            ASSERT_TRUE(im && im->sheet);
+            ASSERT_LT(std::size_t(im->frame), im->sheet->frames.size()) << n;
+        }
+    }
+}
+
 TEST_F(FontTest, MissingFontFileGivesOneLineAndAnEmptyFont) {
     engine::Files::setResourceDir(testpaths::tempDir("bitmapfonts-empty"));
     LogCapture log;
