@@ -35,6 +35,7 @@ struct Runtime {
 engine::HarnessConfig config(int w, int h, const std::string& lang) {
     engine::HarnessConfig c;
     c.width = w, c.height = h, c.lang = lang;
+    c.date = "2026-05-14"; // no December snow, so every run draws the same picture
     return c;
 }
 
