@@ -492,8 +492,14 @@ std::optional<json> load(const std::string& fileName) {
     auto text = engine::Files::readDocument(fileName);
     if (!text || text->empty()) return std::nullopt;
     json j = json::parse(*text, nullptr, /*allow_exceptions=*/false);
-    if (j.is_discarded()) {
-        engine::log("The saved record \"" + fileName + "\" is not valid JSON; starting from the defaults");
+    if (j.is_discarded() || !j.is_object()) {
+        // The defaults are about to be written over it: keep what was there beside it, so
+        // that a player's progress can still be recovered by hand.
+        const std::string kept = fileName + ".damaged";
+        engine::Files::writeDocument(kept, *text);
+        engine::log("The saved record \"" + fileName + "\" is " +
+                    (j.is_discarded() ? "not valid JSON" : "not a JSON object") +
+                    "; starting from the defaults (the old file is kept as \"" + kept + "\")");
         return std::nullopt;
     }
     return j;

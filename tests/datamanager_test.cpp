@@ -8,6 +8,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,6 +37,10 @@ protected:
     }
     void store(const json& j) { std::ofstream(docs / "data.json") << j.dump(); }
     void storeFixture(const std::string& name) { fs::copy_file(testpaths::fixtures() / "save" / name, docs / "data.json"); }
+    static std::string slurp(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
     json onDisk() {
         std::ifstream in(docs / "data.json");
         return json::parse(in);
@@ -170,10 +175,13 @@ TEST_F(SaveStore, DamagedFilesAreReplacedByDefaults) {
         fs::remove(docs / "data.json");
         DataManager::reset();
         storeFixture(f);
+        const std::string damaged = slurp(docs / "data.json");
         EXPECT_EQ(start("full"), "full");
         json rec = onDisk();
         EXPECT_EQ(rec["galaxies"].size(), 4u);
         EXPECT_EQ(rec["settings"]["audio"], "on");
+        // The damaged file is not thrown away: it stays beside the new record.
+        EXPECT_EQ(slurp(docs / "data.json.damaged"), damaged);
     }
 }
 

@@ -6,7 +6,13 @@ bash tools/install-deps.sh
 jobs=$(nproc)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j"$jobs"
-ctest --test-dir build --output-on-failure -j"$jobs" --timeout 300
+# The window tests need a display: without one, give them a virtual X server (they skip
+# themselves when there is none at all).
+run=()
+if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null && xvfb-run -a true 2>/dev/null; then
+  run=(xvfb-run -a -s "-screen 0 1280x800x24")
+fi
+"${run[@]}" ctest --test-dir build --output-on-failure -j"$jobs" --timeout 300
 if [ -x ../shared/tools/check-assets ]; then
   ../shared/tools/check-assets build/resources --quiet
 fi
