@@ -91,7 +91,7 @@ void report(benchmark::State& state) {
     state.counters["backend"] = Renderer::get().isSoftware() ? 0 : 1; // 1 = accelerated
 }
 
-void renderFrames(benchmark::State& state, bool software, bool readBack) {
+void renderFrames(benchmark::State& state, bool software, bool readBack, bool paced = false) {
     if (!boot(software)) {
         state.SkipWithError("no renderer");
         return;
@@ -103,7 +103,10 @@ void renderFrames(benchmark::State& state, bool software, bool readBack) {
     Renderer::get().readFrame(px, w, h); // warm up: textures loaded, layers made
     for (auto _ : state) {
         Renderer::get().render();
-        if (readBack) {
+        if (paced) {
+            // As the game loop runs headless: the renderer's own fences keep two frames in
+            // flight, so drawing one frame overlaps building the next.
+        } else if (readBack) {
             Renderer::get().readFrame(px, w, h);
         } else {
             // Reading one pixel waits for the GPU to finish the frame, without the transfer.
@@ -119,6 +122,7 @@ void renderFrames(benchmark::State& state, bool software, bool readBack) {
 
 void BM_Render1000Images_ReadBack(benchmark::State& state) { renderFrames(state, false, true); }
 void BM_Render1000Images_SyncOnly(benchmark::State& state) { renderFrames(state, false, false); }
+void BM_Render1000Images_Paced(benchmark::State& state) { renderFrames(state, false, false, true); }
 void BM_Render1000Images_Software_ReadBack(benchmark::State& state) { renderFrames(state, true, true); }
 
 // 300 of the images tweened for the whole run (rotation, position, alpha), the clock
@@ -180,6 +184,7 @@ double fastest(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_
 
 BENCHMARK(BM_Render1000Images_ReadBack)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", fastest);
 BENCHMARK(BM_Render1000Images_SyncOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", fastest);
+BENCHMARK(BM_Render1000Images_Paced)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", fastest);
 BENCHMARK(BM_Tweens300_UpdateAndRender1000Images)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", fastest);
 BENCHMARK(BM_Tweens300_UpdateOnly)->Unit(benchmark::kMicrosecond)->UseRealTime()->ComputeStatistics("min", fastest);
 BENCHMARK(BM_Render1000Images_Software_ReadBack)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", fastest);

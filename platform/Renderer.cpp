@@ -99,12 +99,28 @@ Renderer& Renderer::get() {
     return r;
 }
 
+struct Renderer::GlSync {
+    using Sync = void*;
+    Sync (*fenceSync)(unsigned condition, unsigned flags) = nullptr;
+    unsigned (*clientWaitSync)(Sync, unsigned flags, std::uint64_t timeoutNs) = nullptr;
+    void (*deleteSync)(Sync) = nullptr;
+    void (*flush)() = nullptr;
+    static constexpr unsigned kGpuCommandsComplete = 0x9117; // GL_SYNC_GPU_COMMANDS_COMPLETE
+    static constexpr unsigned kFlushCommands = 0x1;          // GL_SYNC_FLUSH_COMMANDS_BIT
+    static constexpr unsigned kTimeoutExpired = 0x911B;      // GL_TIMEOUT_EXPIRED
+};
+
+namespace {
+template <class F> void loadGl(F& fn, const char* name) { fn = reinterpret_cast<F>(SDL_GL_GetProcAddress(name)); }
+} // namespace
+
 Renderer::~Renderer() {
     // At exit: if SDL was already shut down, its handles are gone with it.
     if (!SDL_WasInit(SDL_INIT_VIDEO)) {
         for (auto& w : live_)
             if (auto t = w.lock()) t->tex_ = nullptr;
         layers_.clear(), maskScratch_ = nullptr, frame_ = nullptr, renderer_ = nullptr, window_ = nullptr;
+        inFlight_.clear(), gl_.reset();
         videoInit_ = false;
     }
     shutdown();
@@ -196,6 +212,15 @@ bool Renderer::init(const RenderConfig& cfg) {
                    SDL_SetTextureBlendMode(frame_, SDL_BlendMode(blendMultiplyByMask_)) == 0;
     SDL_SetTextureBlendMode(frame_, SDL_BLENDMODE_NONE);
 
+    if (config_.headless && !software_ && std::string(info.name).rfind("opengl", 0) == 0) {
+        auto sync = std::make_unique<GlSync>();
+        loadGl(sync->fenceSync, "glFenceSync");
+        loadGl(sync->clientWaitSync, "glClientWaitSync");
+        loadGl(sync->deleteSync, "glDeleteSync");
+        loadGl(sync->flush, "glFlush");
+        if (sync->fenceSync && sync->clientWaitSync && sync->deleteSync && sync->flush) gl_ = std::move(sync);
+    }
+
     Stage::get().setMetrics(ContentMetrics::forDevice(config_.deviceWidth, config_.deviceHeight));
     SDL_SetRenderTarget(renderer_, frame_);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
@@ -215,6 +240,12 @@ void Renderer::shutdown() {
     layers_.clear();
     if (maskScratch_) SDL_DestroyTexture(maskScratch_);
     maskScratch_ = nullptr;
+    if (gl_ && renderer_) {
+        SDL_RenderFlush(renderer_); // makes the renderer's context current for the fences
+        waitForFramesInFlight(0);
+    }
+    inFlight_.clear();
+    gl_.reset();
     if (frame_) SDL_DestroyTexture(frame_);
     frame_ = nullptr;
     if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -458,6 +489,40 @@ void Renderer::drawRect(const std::shared_ptr<Texture>& tex, const float src[4],
 
 // ------------------------------------------------------------------ frames
 
+// ------------------------------------------------------------------ headless pacing
+//
+// Headless frames are never shown, so nothing paces the GPU: without a wait the driver
+// queues frame after frame and memory grows with the run. A GPU fence after each frame
+// lets the next frame's update and batching run while the previous frame is rasterised,
+// and waiting for all but the newest fence keeps at most two frames in flight. Where the
+// driver has no fences (or for the software renderer, which draws at once), reading one
+// pixel of the previous frame is the wait.
+
+
+void Renderer::waitForFramesInFlight(std::size_t keep) {
+    while (inFlight_.size() > keep) {
+        void* sync = inFlight_.front();
+        inFlight_.erase(inFlight_.begin());
+        // A second at a time, so a slow frame is never given up on; anything else than a
+        // timeout (done, or the wait failed) ends the wait.
+        while (gl_->clientWaitSync(sync, GlSync::kFlushCommands, 1'000'000'000ULL) == GlSync::kTimeoutExpired) {
+        }
+        gl_->deleteSync(sync);
+    }
+}
+
+void Renderer::fenceFrame() {
+    SDL_RenderFlush(renderer_); // hand SDL's queued commands to the driver first
+    void* sync = gl_->fenceSync(GlSync::kGpuCommandsComplete, 0);
+    if (!sync) { // no fences after all: wait for the oldest frames, then read a pixel instead
+        waitForFramesInFlight(0);
+        gl_.reset();
+        return;
+    }
+    inFlight_.push_back(sync);
+    gl_->flush(); // start rasterising now, not at the next wait
+}
+
 SDL_Texture* Renderer::targetForDepth(int depth) {
     while (int(layers_.size()) <= depth) {
         SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
@@ -476,10 +541,9 @@ void Renderer::render() {
     stats_ = {};
     maskDepth_ = 0;
     SDL_SetRenderTarget(renderer_, frame_);
-    if (config_.headless && framesRendered_ > 0) {
-        // Headless frames are never shown, so nothing paces the GPU: without a wait the
-        // driver queues frame after frame (memory grows with the run). Reading one pixel
-        // of the previous frame waits for it while the game's work of this frame is done.
+    if (config_.headless && gl_) {
+        waitForFramesInFlight(1); // see "headless pacing" above
+    } else if (config_.headless && framesRendered_ > 0) {
         SDL_Rect one{0, 0, 1, 1};
         Uint32 pixel = 0;
         SDL_RenderReadPixels(renderer_, &one, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
@@ -494,6 +558,7 @@ void Renderer::render() {
     if (root) drawObject(*root, Affine::scale(ppu, ppu), 1.0);
     flush();
     batchKeep_.clear();
+    if (config_.headless && gl_) fenceFrame();
 }
 
 void Renderer::drawObject(DisplayObject& o, const Affine& parentToDevice, double parentAlpha) {

@@ -212,6 +212,12 @@ private:
     SDL_Texture* maskScratch_ = nullptr;     // software fallback: the mask's coverage
     int maskDepth_ = 0;
     std::uint64_t framesRendered_ = 0;
+    // Headless pacing: GPU fences of the frames still being drawn (at most two in flight).
+    void waitForFramesInFlight(std::size_t keep);
+    void fenceFrame();
+    struct GlSync;
+    std::unique_ptr<GlSync> gl_;
+    std::vector<void*> inFlight_;
     bool software_ = false;
     bool fullscreen_ = false;
     int blendPremulOver_ = 0, blendPremulAdd_ = 0, blendMultiplyByMask_ = 0; // SDL_BlendMode values
