@@ -17,6 +17,7 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <cmath>
 #include <memory>
 
 using namespace clovo;
@@ -53,12 +54,31 @@ void BM_BuildBackground(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildBackground)->Unit(benchmark::kMillisecond);
 
+// 500 live particles in steady state: an emitter flying over the screen (as a cow does)
+// sends two-layer clouds out in a sweeping circle; each lives 2 s, and 500 / 120 are
+// emitted per frame, so that 500 are always alive, spread along their paths, fading in,
+// growing and fading out.
 struct ParticleScene {
+    static constexpr int kLive = 500;
+    static constexpr double kLifeMs = 2000;
     std::array<engine::GroupPtr, 3> groups;
     engine::GroupPtr emitter;
+    double due = 0, t = 0;
+
+    // One frame of the game: the clock, the emitter's flight, the emissions, the tweens.
+    void frame() {
+        engine::Clock::get().advance(engine::Clock::kFrameMs);
+        t += engine::Clock::kFrameMs / 1000;
+        emitter->x = 240 + 170 * std::sin(t * 1.3);
+        emitter->y = 160 + 90 * std::cos(t * 0.9);
+        for (due += kLive / (kLifeMs / engine::Clock::kFrameMs); due >= 1; due -= 1) Particles::emit(emitter);
+        engine::timing::update();
+    }
+    std::size_t live() const { return groups[2]->numChildren(); }
     ~ParticleScene() {
         for (auto& g : groups) g->removeSelf();
         emitter->removeSelf();
+        engine::timing::reset();
     }
 };
 
@@ -71,7 +91,6 @@ std::unique_ptr<ParticleScene> particleScene() {
     for (auto& g : groups) root->insert(g);
     auto& emitter = scene->emitter;
     emitter = std::make_shared<engine::Group>();
-    emitter->x = 480 / 2.0, emitter->y = 160;
     root->insert(emitter);
     auto rec = std::make_shared<EmitterRecord>();
     rec->group = "front";
@@ -85,31 +104,29 @@ std::unique_ptr<ParticleScene> particleScene() {
     rec->spreadAngle = 360;
     rec->angleStep = 7;
     rec->sequence = "clockwise";
-    rec->particleDuration = 1e12; // long-lived, so exactly 500 stay alive
+    rec->particleDuration = ParticleScene::kLifeMs;
+    rec->initAlpha = 1, rec->endAlpha = 0;
     Particles::addEmitter(emitter, rec);
-    for (int i = 0; i < 500; ++i) Particles::emit(emitter);
+    for (int i = 0; i < 150; ++i) scene->frame(); // into the steady state
     return scene;
 }
 
-// The part the game controls: 500 particles' tweens advanced by one frame.
+// The part the game controls: one frame of 500 live particles (emitting, advancing their
+// tweens, removing the finished ones), without drawing.
 void BM_ParticlesUpdate(benchmark::State& state) {
     auto scene = particleScene();
-    for (auto _ : state) {
-        engine::Clock::get().advance(engine::Clock::kFrameMs);
-        engine::timing::update();
-    }
-    state.counters["particles"] = static_cast<double>(scene->groups[2]->numChildren());
+    for (auto _ : state) scene->frame();
+    state.counters["particles"] = static_cast<double>(scene->live());
 }
 BENCHMARK(BM_ParticlesUpdate)->Unit(benchmark::kMicrosecond);
 
-// The whole frame: update, then drawing 500 two-layer particles (1000 images) and
-// waiting for the (software) GPU.
+// The whole frame: update, then drawing the 500 two-layer particles (1000 images) and
+// waiting for the (software) GPU to finish it.
 void BM_ParticlesFrame(benchmark::State& state) {
     auto scene = particleScene();
     auto& r = engine::Renderer::get();
     for (auto _ : state) {
-        engine::Clock::get().advance(engine::Clock::kFrameMs);
-        engine::timing::update();
+        scene->frame();
         r.render();
         // Reading one pixel waits for the GPU to finish the frame, as presenting would.
         SDL_Rect one{0, 0, 1, 1};
@@ -117,9 +134,35 @@ void BM_ParticlesFrame(benchmark::State& state) {
         SDL_RenderReadPixels(r.sdlRenderer(), &one, SDL_PIXELFORMAT_RGBA32, &pixel, 4);
         benchmark::DoNotOptimize(pixel);
     }
-    state.counters["particles"] = static_cast<double>(scene->groups[2]->numChildren());
+    state.counters["particles"] = static_cast<double>(scene->live());
+    state.counters["drawCalls"] = r.stats().drawCalls;
 }
 BENCHMARK(BM_ParticlesFrame)->Unit(benchmark::kMillisecond);
+
+// The same frame as the headless game loop runs it: no wait of its own, the renderer's
+// fences keep two frames in flight, so one frame's drawing overlaps the next one's update.
+void BM_ParticlesFramePaced(benchmark::State& state) {
+    auto scene = particleScene();
+    auto& r = engine::Renderer::get();
+    for (auto _ : state) {
+        scene->frame();
+        r.render();
+    }
+    state.counters["particles"] = static_cast<double>(scene->live());
+    state.counters["drawCalls"] = r.stats().drawCalls;
+}
+BENCHMARK(BM_ParticlesFramePaced)->Unit(benchmark::kMillisecond);
+
+// A look at the scene the figures are for: build/screenshots/particles_bench.png.
+void BM_ParticlesScreenshot(benchmark::State& state) {
+    auto scene = particleScene();
+    for (auto _ : state) {
+        scene->frame();
+        engine::Renderer::get().render();
+    }
+    engine::Renderer::get().screenshot("screenshots/particles_bench.png");
+}
+BENCHMARK(BM_ParticlesScreenshot)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -81,6 +81,12 @@ void insetHalfTexel(float uv[4], const Texture& t) {
     pull(uv[1], uv[3], hv);
 }
 
+// Texture coordinates of an image to those of the texture it lives on (its atlas page).
+void mapToPage(float uv[4], const Texture& t) {
+    uv[0] = t.mapU(uv[0]), uv[2] = t.mapU(uv[2]);
+    uv[1] = t.mapV(uv[1]), uv[3] = t.mapV(uv[3]);
+}
+
 } // namespace
 
 // ------------------------------------------------------------------ Texture
@@ -88,8 +94,12 @@ void insetHalfTexel(float uv[4], const Texture& t) {
 Texture::~Texture() { release(); }
 
 void Texture::release() {
-    if (tex_) SDL_DestroyTexture(tex_);
+    if (page_)
+        Renderer::get().releaseAtlasCell(*this); // the page stays while others use it
+    else if (tex_)
+        SDL_DestroyTexture(tex_);
     tex_ = nullptr;
+    page_ = nullptr;
 }
 
 // ------------------------------------------------------------------ life cycle
@@ -118,7 +128,8 @@ Renderer::~Renderer() {
     // At exit: if SDL was already shut down, its handles are gone with it.
     if (!SDL_WasInit(SDL_INIT_VIDEO)) {
         for (auto& w : live_)
-            if (auto t = w.lock()) t->tex_ = nullptr;
+            if (auto t = w.lock()) t->tex_ = nullptr, t->page_ = nullptr;
+        atlas_.clear();
         layers_.clear(), maskScratch_ = nullptr, frame_ = nullptr, renderer_ = nullptr, window_ = nullptr;
         inFlight_.clear(), gl_.reset();
         videoInit_ = false;
@@ -233,6 +244,9 @@ void Renderer::shutdown() {
     for (auto& w : live_)
         if (auto t = w.lock()) t->release();
     live_.clear();
+    for (auto& page : atlas_)
+        if (page->tex) SDL_DestroyTexture(page->tex);
+    atlas_.clear();
     cache_.clear();
     failed_.clear();
     sizes_.clear();
@@ -382,22 +396,102 @@ std::shared_ptr<Texture> Renderer::load(const std::string& path, LoadKind kind) 
             SDL_UnlockSurface(s);
         }
     }
-    SDL_Texture* tex = s ? SDL_CreateTextureFromSurface(renderer_, s) : nullptr;
+    std::shared_ptr<Texture> t(new Texture());
+    SDL_Texture* tex = nullptr;
     int pw = s ? s->w : 0, ph = s ? s->h : 0;
+    if (s && atlasEnabled_ && kind != LoadKind::Mask && pw <= kAtlasMaxSide && ph <= kAtlasMaxSide) {
+        if (SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0)) {
+            tex = placeInAtlas(c, *t);
+            SDL_FreeSurface(c);
+        }
+    }
+    if (s && !tex) {
+        tex = SDL_CreateTextureFromSurface(renderer_, s);
+        if (tex) {
+            SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+            SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+        }
+    }
     if (s) SDL_FreeSurface(s);
     if (!tex) {
         failed_.insert(key);
         log("Renderer: cannot make a texture of " + file + ": " + SDL_GetError());
         return nullptr;
     }
-    SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
-    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-    std::shared_ptr<Texture> t(new Texture());
     t->path_ = path, t->file_ = file, t->pw_ = pw, t->ph_ = ph, t->variant_ = scale, t->tex_ = tex;
     cache_[key] = t;
     std::erase_if(live_, [](auto& w) { return w.expired(); });
     live_.push_back(t);
     return t;
+}
+
+// ------------------------------------------------------------------ texture atlas
+//
+// Objects that alternate between images (a particle's filling and its outline, a planet's
+// filling, outline and craters) would otherwise break the batch at every image. Small
+// images are packed onto shared pages instead; each keeps a border of its own edge pixels
+// repeated, so sampling at its rim gives what clamping a texture of its own would.
+
+SDL_Texture* Renderer::placeInAtlas(SDL_Surface* rgba, Texture& t) {
+    const int p = kAtlasPad, w = rgba->w + 2 * p, h = rgba->h + 2 * p;
+    AtlasPage* page = nullptr;
+    AtlasPage::Cell cell{};
+    // A released cell the image fits in (the same image loaded again fits exactly).
+    for (auto& pg : atlas_) {
+        auto it = std::find_if(pg->freed.begin(), pg->freed.end(),
+                               [&](const AtlasPage::Cell& c) { return c.w >= w && c.h >= h; });
+        if (it != pg->freed.end()) {
+            page = pg.get(), cell = *it;
+            pg->freed.erase(it);
+            break;
+        }
+    }
+    // Else the open shelf of a page, or a new shelf below it.
+    for (std::size_t i = 0; !page && i <= atlas_.size(); ++i) {
+        if (i == atlas_.size()) {
+            auto pg = std::make_unique<AtlasPage>();
+            pg->tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, kAtlasSize,
+                                        kAtlasSize);
+            if (!pg->tex) return nullptr; // the image gets a texture of its own
+            SDL_SetTextureScaleMode(pg->tex, SDL_ScaleModeLinear);
+            SDL_SetTextureBlendMode(pg->tex, SDL_BLENDMODE_BLEND);
+            atlas_.push_back(std::move(pg));
+        }
+        AtlasPage& pg = *atlas_[i];
+        if (pg.cursorX + w > kAtlasSize) pg.shelfY += pg.shelfH, pg.cursorX = 0, pg.shelfH = 0;
+        if (pg.shelfY + h > kAtlasSize) continue;
+        page = &pg, cell = {pg.cursorX, pg.shelfY, w, h};
+        pg.cursorX += w, pg.shelfH = std::max(pg.shelfH, h);
+    }
+    // The image with its edges repeated into the border.
+    std::vector<Uint32> px(std::size_t(w) * h);
+    SDL_LockSurface(rgba);
+    for (int y = 0; y < h; ++y) {
+        int sy = std::clamp(y - p, 0, rgba->h - 1);
+        auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(rgba->pixels) + sy * rgba->pitch);
+        for (int x = 0; x < w; ++x) px[std::size_t(y) * w + x] = row[std::clamp(x - p, 0, rgba->w - 1)];
+    }
+    SDL_UnlockSurface(rgba);
+    SDL_Rect r{cell.x, cell.y, w, h};
+    SDL_UpdateTexture(page->tex, &r, px.data(), w * 4);
+    ++page->live;
+    t.page_ = page;
+    t.slotX_ = cell.x, t.slotY_ = cell.y, t.slotW_ = cell.w, t.slotH_ = cell.h;
+    const float n = float(kAtlasSize);
+    t.u0_ = float(cell.x + p) / n, t.v0_ = float(cell.y + p) / n;
+    t.u1_ = float(cell.x + p + rgba->w) / n, t.v1_ = float(cell.y + p + rgba->h) / n;
+    return page->tex;
+}
+
+void Renderer::releaseAtlasCell(Texture& t) {
+    auto it = std::find_if(atlas_.begin(), atlas_.end(), [&](auto& pg) { return pg.get() == t.page_; });
+    if (it == atlas_.end()) return;
+    AtlasPage& pg = **it;
+    pg.freed.push_back({t.slotX_, t.slotY_, t.slotW_, t.slotH_});
+    if (--pg.live == 0) { // nothing left on the page: give its memory back
+        if (pg.tex) SDL_DestroyTexture(pg.tex);
+        atlas_.erase(it);
+    }
 }
 
 // ------------------------------------------------------------------ batching
@@ -452,7 +546,8 @@ void Renderer::drawTriangles(const std::shared_ptr<Texture>& tex, const Vertex* 
     scratchVerts_.clear();
     for (int i = 0; i < numVertices; ++i) {
         const Vertex& v = vertices[i];
-        scratchVerts_.push_back(vertex({v.pos.x * ppu, v.pos.y * ppu}, toSdl(v.color, 1.0), v.u, v.v));
+        float u = tex ? tex->mapU(v.u) : v.u, w = tex ? tex->mapV(v.v) : v.v;
+        scratchVerts_.push_back(vertex({v.pos.x * ppu, v.pos.y * ppu}, toSdl(v.color, 1.0), u, w));
     }
     if (indices) {
         for (int i = 0; i < numIndices; ++i)
@@ -473,6 +568,7 @@ void Renderer::drawQuad(const std::shared_ptr<Texture>& tex, const float src[4],
         uv[2] = float((src[0] + src[2]) / bw), uv[3] = float((src[1] + src[3]) / bh);
         insetHalfTexel(uv, *tex);
     }
+    if (tex) mapToPage(uv, *tex);
     double ppu = Stage::get().metrics().pixelsPerUnit;
     Point dev[4];
     for (int i = 0; i < 4; ++i) dev[i] = {corners[i].x * ppu, corners[i].y * ppu};
@@ -739,6 +835,7 @@ void Renderer::drawImage(Image& im, const Affine& t, double a) {
         uv[0] = float(f.x / sw), uv[1] = float(f.y / sh), uv[2] = float((f.x + f.w) / sw), uv[3] = float((f.y + f.h) / sh);
         insetHalfTexel(uv, *im.texture);
     }
+    mapToPage(uv, *im.texture);
     Point dev[4] = {t.apply({0, 0}), t.apply({im.width, 0}), t.apply({im.width, im.height}), t.apply({0, im.height})};
     pushQuad(im.texture->handle(), sdlBlend(im.blendMode), dev, uv, {im.fill.r, im.fill.g, im.fill.b, 1}, alpha);
 }

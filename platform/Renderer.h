@@ -35,8 +35,21 @@ struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Vertex;
+struct SDL_Surface;
 
 namespace engine {
+
+// A page of the texture atlas: small images packed on shelves, each with a border of
+// repeated edge pixels so that linear filtering at its rim never reaches a neighbour.
+struct AtlasPage {
+    SDL_Texture* tex = nullptr;
+    int shelfY = 0, shelfH = 0, cursorX = 0; // the open shelf
+    int live = 0;                            // images on the page
+    struct Cell {
+        int x, y, w, h;
+    };
+    std::vector<Cell> freed; // cells of released images, reused by images that fit
+};
 
 struct RenderConfig {
     bool headless = false;            // offscreen driver, hidden window
@@ -67,6 +80,12 @@ public:
     double baseHeight() const { return double(ph_) / variant_; }
     bool valid() const { return tex_ != nullptr; }
     SDL_Texture* handle() const { return tex_; } // for the renderer only
+    // Small images share atlas pages, so that objects showing different images still draw
+    // in one batch. handle() is then the page, and inAtlas() is true.
+    bool inAtlas() const { return page_ != nullptr; }
+    // Maps texture coordinates 0..1 across this image to coordinates of handle().
+    float mapU(float u) const { return u0_ + u * (u1_ - u0_); }
+    float mapV(float v) const { return v0_ + v * (v1_ - v0_); }
 
 private:
     friend class Renderer;
@@ -75,6 +94,9 @@ private:
     std::string path_, file_;
     int pw_ = 0, ph_ = 0, variant_ = 1;
     SDL_Texture* tex_ = nullptr;
+    struct AtlasPage* page_ = nullptr; // the page this image lives on, if any
+    int slotX_ = 0, slotY_ = 0, slotW_ = 0, slotH_ = 0; // its cell on the page, padding included
+    float u0_ = 0, v0_ = 0, u1_ = 1, v1_ = 1;
 };
 
 // Counters of the last rendered frame (benchmarks and tests of batching).
@@ -156,6 +178,11 @@ public:
     void setResourceDir(const std::string& dir); // also forgets cached lookups
     // Forgets remembered failures and sizes (after files were added or replaced).
     void forgetImageLookups();
+    // Whether images loaded from now on may go into the atlas (on by default); images up
+    // to kAtlasMaxSide pixels a side do, masks and bigger images never.
+    void setAtlasEnabled(bool on) { atlasEnabled_ = on; }
+    std::size_t atlasPages() const { return atlas_.size(); }
+    static constexpr int kAtlasSize = 2048, kAtlasMaxSide = 256, kAtlasPad = 2;
 
     // ---- triangle interface, for CustomDrawable (particles, bitmap text)
     //
@@ -184,6 +211,7 @@ public:
                   double y, double w, double h, Color tint, float alpha, BlendMode blend = BlendMode::Normal);
 
 private:
+    friend class Texture; // gives its atlas cell back
     Renderer() = default;
     ~Renderer();
 
@@ -212,6 +240,11 @@ private:
     SDL_Texture* maskScratch_ = nullptr;     // software fallback: the mask's coverage
     int maskDepth_ = 0;
     std::uint64_t framesRendered_ = 0;
+    // the texture atlas
+    SDL_Texture* placeInAtlas(SDL_Surface* rgba, Texture& t);
+    void releaseAtlasCell(Texture& t);
+    std::vector<std::unique_ptr<AtlasPage>> atlas_;
+    bool atlasEnabled_ = true;
     // Headless pacing: GPU fences of the frames still being drawn (at most two in flight).
     void waitForFramesInFlight(std::size_t keep);
     void fenceFrame();

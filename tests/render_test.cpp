@@ -513,6 +513,117 @@ TEST_F(RenderTest, ConsecutiveDrawsWithOneTextureAndBlendShareADrawCall) {
     EXPECT_EQ(Renderer::get().stats().drawCalls, 3) << "a blend change breaks the batch";
 }
 
+TEST_F(RenderTest, SmallImagesShareAnAtlasPageSoAlternatingImagesBatch) {
+    writeSolid(res / "images/wide.gnp", Renderer::kAtlasMaxSide + 1, 8, {0, 255, 0, 255});
+    // A particle's filling and outline, one after the other, a hundred times.
+    for (int i = 0; i < 100; ++i) {
+        auto im = add<Image>(root(), i % 2 ? "images/sheet.gnp" : "images/halves.gnp", 10, 10);
+        im->x = 5 + (i % 20) * 20, im->y = 5 + (i / 20) * 20;
+    }
+    Renderer::get().render();
+    EXPECT_EQ(Renderer::get().stats().drawCalls, 1);
+    auto a = Renderer::get().texture("images/halves.gnp"), b = Renderer::get().texture("images/sheet.gnp");
+    ASSERT_TRUE(a && b);
+    EXPECT_TRUE(a->inAtlas());
+    EXPECT_EQ(a->handle(), b->handle());
+    // Too big for the atlas: a texture of its own, which breaks the batch.
+    auto wide = add<Image>(root(), "images/wide.gnp", 40, 4);
+    wide->x = 200, wide->y = 200;
+    add<Image>(root(), "images/halves.gnp", 10, 10)->y = 250;
+    Renderer::get().render();
+    ASSERT_TRUE(wide->texture);
+    EXPECT_FALSE(wide->texture->inAtlas());
+    EXPECT_EQ(Renderer::get().stats().drawCalls, 3);
+}
+
+// The atlas must not change a single pixel: tinted, turned, mirrored images, sheet cuts,
+// the triangle interface and tiles laid edge to edge, drawn once from atlas pages and once
+// from textures of their own.
+TEST_F(RenderTest, AtlasDrawsWhatTexturesOfTheirOwnDraw) {
+    // A tile whose edges differ from its inside: a seam would show between copies.
+    writeImage(res / "images/tile.gnp", 16, 16, [](int x, int y) {
+        return SDL_Color{Uint8(x * 16), Uint8(y * 16), Uint8((x + y) * 8), 255};
+    });
+    writeImage(res / "images/soft.gnp", 12, 12, [](int x, int y) {
+        int d = std::abs(x - 6) + std::abs(y - 6);
+        return SDL_Color{255, 200, 80, Uint8(std::max(0, 255 - d * 40))};
+    });
+    auto build = [] {
+        Stage::get().background = {0.1f, 0.1f, 0.2f, 1};
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 4; ++c) {
+                auto t = add<Image>(root(), "images/tile.gnp", 32.5, 32.5); // edges between pixels
+                t->setAnchor(0, 0);
+                t->x = 10 + c * 32.5, t->y = 10 + r * 32.5;
+            }
+        for (int i = 0; i < 12; ++i) {
+            auto im = add<Image>(root(), i % 3 ? "images/soft.gnp" : "images/halves.gnp", 24, 24);
+            im->x = 200 + (i % 6) * 40, im->y = 40 + (i / 6) * 50;
+            im->rotation = i * 31;
+            if (i % 4 == 1) im->xScale = -1.3;
+            if (i % 2) im->setFillColor(0.4f, 0.9f, 0.6f);
+            if (i % 5 == 2) im->blendMode = BlendMode::Add;
+        }
+        auto sheet = std::make_shared<ImageSheet>();
+        sheet->path = "images/sheet.gnp";
+        sheet->frames = {{0, 0, 4, 4}, {4, 0, 4, 4}};
+        sheet->sheetWidth = 8, sheet->sheetHeight = 4;
+        for (int f = 0; f < 2; ++f) {
+            auto im = add<Image>(root(), "images/sheet.gnp", 30, 30);
+            im->sheet = sheet, im->frame = f, im->x = 100 + f * 31, im->y = 200, im->rotation = 10;
+        }
+        auto g = make<Glyphs>();
+        g->tex = Renderer::get().texture("images/sheet.gnp");
+        g->x = 250, g->y = 180;
+        root()->insert(g);
+    };
+    auto frame = [&](bool atlas) {
+        Renderer::get().shutdown();
+        Renderer::get().setAtlasEnabled(atlas);
+        EXPECT_TRUE(boot());
+        build();
+        Renderer::get().render();
+        std::vector<std::uint8_t> px;
+        int w = 0, h = 0;
+        EXPECT_TRUE(Renderer::get().readFrame(px, w, h));
+        EXPECT_EQ(Renderer::get().atlasPages(), atlas ? 1u : 0u);
+        return px;
+    };
+    std::vector<std::uint8_t> own = frame(false), shared = frame(true);
+    Renderer::get().setAtlasEnabled(true);
+    shoot("atlas");
+    ASSERT_EQ(own.size(), shared.size());
+    int worst = 0;
+    std::size_t where = 0;
+    for (std::size_t i = 0; i < own.size(); ++i)
+        if (int d = std::abs(int(own[i]) - int(shared[i])); d > worst) worst = d, where = i / 4;
+    EXPECT_LE(worst, 1) << "at device pixel (" << where % 960 << ", " << where / 960 << ")";
+}
+
+TEST_F(RenderTest, AtlasCellsComeBackWhenImagesAreReleased) {
+    auto keep = Renderer::get().texture("images/halves.gnp");
+    ASSERT_TRUE(keep && keep->inAtlas());
+    // Images coming and going, as scenes load and drop theirs, reuse their cells.
+    for (int round = 0; round < 300; ++round) {
+        auto a = Renderer::get().texture("images/sheet.gnp");
+        auto b = Renderer::get().texture("images/two.gnp");
+        ASSERT_TRUE(a && b);
+        ASSERT_EQ(Renderer::get().atlasPages(), 1u) << "round " << round;
+    }
+    // The kept image still shows its own pixels.
+    auto im = add<Image>(root(), "images/halves.gnp", 80, 80);
+    im->x = 100, im->y = 100;
+    Shot s(shoot("atlas_reuse"));
+    EXPECT_TRUE(near(s.at(100, 70), {255, 255, 255}));
+    EXPECT_TRUE(near(s.at(100, 130), {128, 128, 128}));
+    // With the last image gone the page is given back.
+    im->removeSelf();
+    im.reset();
+    keep.reset();
+    Renderer::get().render();
+    EXPECT_EQ(Renderer::get().atlasPages(), 0u);
+}
+
 TEST_F(RenderTest, ShutdownEmptiesTexturesHeldByObjects) {
     auto im = add<Image>(root(), "images/halves.gnp", 40, 40);
     im->x = 50, im->y = 50;
