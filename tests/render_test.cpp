@@ -432,7 +432,12 @@ INSTANTIATE_TEST_SUITE_P(Variants, VariantTest,
                                            VariantCase{1434, 956, "images/variant.gnp", "images/variant@2x.gnp", {0, 255, 0}},
                                            VariantCase{1440, 960, "images/variant.gnp", "images/variant@4x.gnp", {0, 0, 255}},
                                            VariantCase{1440, 960, "images/two.gnp", "images/two@2x.gnp", {0, 255, 0}},
-                                           VariantCase{480, 320, "images/only2x.gnp", "images/only2x@2x.gnp", {0, 255, 0}}));
+                                           VariantCase{480, 320, "images/only2x.gnp", "images/only2x@2x.gnp", {0, 255, 0}}),
+                         [](const auto& info) {
+                             const VariantCase& c = info.param;
+                             return std::to_string(c.deviceW) + "x" + std::to_string(c.deviceH) + "_" +
+                                    fs::path(c.path).stem().string();
+                         });
 
 TEST_F(RenderTest, ImageSizeIsInBasePixels) {
     EXPECT_EQ(Renderer::get().imageSize("images/two.gnp"), std::make_pair(6, 5));
