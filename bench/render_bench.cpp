@@ -91,11 +91,12 @@ void report(benchmark::State& state) {
     state.counters["backend"] = Renderer::get().isSoftware() ? 0 : 1; // 1 = accelerated
 }
 
-void renderFrames(benchmark::State& state, bool software, bool readBack, bool paced = false) {
+void renderFrames(benchmark::State& state, bool software, bool readBack, bool paced = false, bool atlas = true) {
     if (!boot(software)) {
         state.SkipWithError("no renderer");
         return;
     }
+    Renderer::get().setAtlasEnabled(atlas);
     auto scene = buildScene();
     std::vector<std::uint8_t> px;
     int w = 0, h = 0;
@@ -123,6 +124,11 @@ void renderFrames(benchmark::State& state, bool software, bool readBack, bool pa
 void BM_Render1000Images_ReadBack(benchmark::State& state) { renderFrames(state, false, true); }
 void BM_Render1000Images_SyncOnly(benchmark::State& state) { renderFrames(state, false, false); }
 void BM_Render1000Images_Paced(benchmark::State& state) { renderFrames(state, false, false, true); }
+// The same without the texture atlas: every image file a texture of its own.
+void BM_Render1000Images_ReadBack_OwnTextures(benchmark::State& state) {
+    renderFrames(state, false, true, false, false);
+    Renderer::get().setAtlasEnabled(true);
+}
 void BM_Render1000Images_Software_ReadBack(benchmark::State& state) { renderFrames(state, true, true); }
 
 // 300 of the images tweened for the whole run (rotation, position, alpha), the clock
@@ -184,6 +190,7 @@ double fastest(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_
 
 BENCHMARK(BM_Render1000Images_ReadBack)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", fastest);
 BENCHMARK(BM_Render1000Images_SyncOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", fastest);
+BENCHMARK(BM_Render1000Images_ReadBack_OwnTextures)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", fastest);
 BENCHMARK(BM_Render1000Images_Paced)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", fastest);
 BENCHMARK(BM_Tweens300_UpdateAndRender1000Images)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", fastest);
 BENCHMARK(BM_Tweens300_UpdateOnly)->Unit(benchmark::kMicrosecond)->UseRealTime()->ComputeStatistics("min", fastest);
