@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <random>
 #include <sys/wait.h>
@@ -263,7 +265,9 @@ TEST_F(SaveStore, FailedWriteKeepsThePlayingRecordAndSaysSo) {
 }
 
 // A child process saves over and over and is killed at random moments; the file must
-// always hold one complete record that was written.
+// always hold one complete record that was written. The moments are scaled to how long a
+// save takes on this machine (a slow disk's sync takes longer), and each kill comes after
+// the child has finished at least one save, so that every round must find a new record.
 TEST_F(SaveStore, SaveSurvivesBeingKilledMidWrite) {
     start("full");
     auto recordFor = [](int n) {
@@ -274,34 +278,56 @@ TEST_F(SaveStore, SaveSurvivesBeingKilledMidWrite) {
             for (auto& l : g["levels"]) l["highscore"] = n * 7 + 1;
         return r;
     };
-    const json startup = DataManager::record();
+    const json sample = recordFor(1);
+    auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < 5; ++i) DataManager::save(&sample);
+    const int saveUs = int(std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0)
+                               .count() / 5) + 1;
+    auto leftovers = [&] {
+        int n = 0;
+        for (auto& e : fs::directory_iterator(docs)) n += e.path().filename() != "data.json";
+        return n;
+    };
     std::mt19937 rng(1234);
-    int kills = 0, fresh = 0;
+    int kills = 0, midWrite = 0;
     for (int round = 0; round < 200; ++round) {
+        int pipeFds[2];
+        ASSERT_EQ(pipe(pipeFds), 0);
+        const int before = leftovers();
         pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
-            for (int n = round * 100000;; ++n) {
-                json r = recordFor(n);
-                DataManager::save(&r);
+            close(pipeFds[0]);
+            // Made beforehand, so that the child spends its time saving.
+            const json records[3] = {recordFor(round * 100000 + 100), recordFor(round * 100000 + 101),
+                                     recordFor(round * 100000 + 102)};
+            for (int i = 0;; ++i) {
+                DataManager::save(&records[i % 3]);
+                char done = 1;
+                if (write(pipeFds[1], &done, 1) != 1) _exit(1);
             }
         }
-        usleep(std::uniform_int_distribution<int>(200, 4000)(rng));
+        close(pipeFds[1]);
+        char done = 0;
+        ASSERT_EQ(read(pipeFds[0], &done, 1), 1) << "round " << round << ": the child saved nothing";
+        usleep(std::uniform_int_distribution<int>(0, 2 * saveUs)(rng));
         kill(pid, SIGKILL);
+        close(pipeFds[0]);
         int status = 0;
         waitpid(pid, &status, 0);
         if (WIFSIGNALED(status)) ++kills;
+        midWrite += leftovers() > before; // killed between creating its temporary file and the rename
         std::ifstream in(docs / "data.json");
         std::string text((std::istreambuf_iterator<char>(in)), {});
         json got = json::parse(text, nullptr, false);
         ASSERT_FALSE(got.is_discarded()) << "round " << round << ": damaged file";
-        if (got == startup) continue; // killed before its first save finished
         int n = got["settings"]["currentGalaxySlide"].get<int>();
+        ASSERT_GE(n, round * 100000 + 100) << "round " << round << ": a finished save is missing";
         ASSERT_TRUE(got == recordFor(n)) << "round " << round << ": not a record that was written";
-        ++fresh;
     }
-    EXPECT_GE(kills, 200);
-    EXPECT_GE(fresh, 100); // most rounds really were interrupted while saving
+    std::cout << "a save takes about " << saveUs << " us; " << midWrite << " of 200 kills landed mid-save\n";
+    EXPECT_EQ(kills, 200);
+    EXPECT_GE(midWrite, 10) << "the kills should often land in the middle of a save";
     // The next start clears the temporary files the killed saves left behind.
     DataManager::reset();
     start("full");
