@@ -124,6 +124,27 @@ void renderFrames(benchmark::State& state, bool software, bool readBack, bool pa
 void BM_Render1000Images_ReadBack(benchmark::State& state) { renderFrames(state, false, true); }
 void BM_Render1000Images_SyncOnly(benchmark::State& state) { renderFrames(state, false, false); }
 void BM_Render1000Images_Paced(benchmark::State& state) { renderFrames(state, false, false, true); }
+// The fixed cost of a frame and of filling it: N full-screen rectangles (0: the empty
+// stage cleared to its background), opaque or at half alpha, paced as the headless game
+// loop is. Opaque ones are written without blending.
+void BM_RenderFullScreenRects_Paced(benchmark::State& state) {
+    if (!boot(false)) {
+        state.SkipWithError("no renderer");
+        return;
+    }
+    Stage::get().reset();
+    const bool opaque = state.range(1) != 0;
+    for (int i = 0; i < state.range(0); ++i) {
+        auto r = make<Rect>(480, 320);
+        r->setAnchor(0, 0);
+        r->setFillColor(0.1f * float(i + 1), 0.2f, 0.3f);
+        r->alpha = opaque ? 1.0 : 0.5;
+        Stage::get().root()->insert(r);
+    }
+    for (auto _ : state) Renderer::get().render();
+    report(state);
+}
+
 // The same without the texture atlas: every image file a texture of its own.
 void BM_Render1000Images_ReadBack_OwnTextures(benchmark::State& state) {
     renderFrames(state, false, true, false, false);
@@ -191,6 +212,7 @@ double fastest(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_
 BENCHMARK(BM_Render1000Images_ReadBack)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", fastest);
 BENCHMARK(BM_Render1000Images_SyncOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", fastest);
 BENCHMARK(BM_Render1000Images_ReadBack_OwnTextures)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", fastest);
+BENCHMARK(BM_RenderFullScreenRects_Paced)->ArgsProduct({{0, 1, 4}, {1, 0}})->ArgNames({"rects", "opaque"})->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", fastest);
 BENCHMARK(BM_Render1000Images_Paced)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", fastest);
 BENCHMARK(BM_Tweens300_UpdateAndRender1000Images)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", fastest);
 BENCHMARK(BM_Tweens300_UpdateOnly)->Unit(benchmark::kMicrosecond)->UseRealTime()->ComputeStatistics("min", fastest);

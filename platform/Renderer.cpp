@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace engine {
@@ -79,6 +80,29 @@ void insetHalfTexel(float uv[4], const Texture& t) {
     };
     pull(uv[0], uv[2], hu);
     pull(uv[1], uv[3], hv);
+}
+
+static int sdlBlend(BlendMode b) { return b == BlendMode::Add ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND; }
+
+// Whether every pixel of the image is opaque (stops at the first one that is not, which
+// for a sprite is usually its first corner).
+bool fullyOpaque(SDL_Surface* s) {
+    if (!s->format->Amask) return true;
+    if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
+    bool opaque = true;
+    for (int y = 0; y < s->h && opaque; ++y) {
+        const auto* row = static_cast<const Uint8*>(s->pixels) + y * s->pitch;
+        for (int x = 0; x < s->w; ++x) {
+            Uint32 px = 0;
+            std::memcpy(&px, row + x * s->format->BytesPerPixel, s->format->BytesPerPixel);
+            if ((px & s->format->Amask) != s->format->Amask) {
+                opaque = false;
+                break;
+            }
+        }
+    }
+    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+    return opaque;
 }
 
 // Texture coordinates of an image to those of the texture it lives on (its atlas page).
@@ -399,6 +423,7 @@ std::shared_ptr<Texture> Renderer::load(const std::string& path, LoadKind kind) 
     std::shared_ptr<Texture> t(new Texture());
     SDL_Texture* tex = nullptr;
     int pw = s ? s->w : 0, ph = s ? s->h : 0;
+    if (s) t->opaque_ = fullyOpaque(s);
     if (s && atlasEnabled_ && kind != LoadKind::Mask && pw <= kAtlasMaxSide && ph <= kAtlasMaxSide) {
         if (SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0)) {
             tex = placeInAtlas(c, *t);
@@ -534,7 +559,6 @@ void Renderer::flush() {
     batchVerts_.clear(), batchIdx_.clear();
 }
 
-static int sdlBlend(BlendMode b) { return b == BlendMode::Add ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND; }
 
 // ------------------------------------------------------------------ triangle interface
 
@@ -730,6 +754,36 @@ void shapeOutline(const DisplayObject& o, double inset, int arcSegments, std::ve
 }
 } // namespace
 
+namespace {
+// Large opaque areas are written without blending: the result is the same pixel for
+// pixel (an opaque colour over anything is itself, alpha 1 included), and a software
+// GPU fills them several times faster without reading what lies below. Small ones stay
+// with their neighbours' blending so that they keep sharing a batch.
+constexpr double kOpaqueMinArea = 64 * 64; // device pixels of the bounding box
+
+double boxArea(const SDL_Vertex* v, int n) {
+    float x0 = v[0].position.x, x1 = x0, y0 = v[0].position.y, y1 = y0;
+    for (int i = 1; i < n; ++i) {
+        x0 = std::min(x0, v[i].position.x), x1 = std::max(x1, v[i].position.x);
+        y0 = std::min(y0, v[i].position.y), y1 = std::max(y1, v[i].position.y);
+    }
+    return double(x1 - x0) * double(y1 - y0);
+}
+
+double boxArea(const Point* p, int n) {
+    double x0 = p[0].x, x1 = x0, y0 = p[0].y, y1 = y0;
+    for (int i = 1; i < n; ++i)
+        x0 = std::min(x0, p[i].x), x1 = std::max(x1, p[i].x), y0 = std::min(y0, p[i].y), y1 = std::max(y1, p[i].y);
+    return (x1 - x0) * (y1 - y0);
+}
+} // namespace
+
+int Renderer::blendFor(BlendMode mode, double alpha, bool opaqueSource, double deviceArea) const {
+    if (mode == BlendMode::Normal && alpha >= 1.0 && opaqueSource && deviceArea >= kOpaqueMinArea)
+        return SDL_BLENDMODE_NONE;
+    return sdlBlend(mode);
+}
+
 void Renderer::drawShape(DisplayObject& o, const Affine& t, double a) {
     double sw = std::max(o.strokeWidth, 0.0);
     double scale = transformScale(t);
@@ -746,8 +800,9 @@ void Renderer::drawShape(DisplayObject& o, const Affine& t, double a) {
         scratchVerts_.clear(), scratchIdx_.clear();
         for (auto& p : scratch_) scratchVerts_.push_back(vertex(t.apply(p), col));
         for (int i = 1; i + 1 < int(scratch_.size()); ++i) scratchIdx_.insert(scratchIdx_.end(), {0, i, i + 1});
-        pushTriangles(nullptr, sdlBlend(o.blendMode), scratchVerts_.data(), int(scratchVerts_.size()),
-                      scratchIdx_.data(), int(scratchIdx_.size()));
+        int blend = blendFor(o.blendMode, fillAlpha, true, boxArea(scratchVerts_.data(), int(scratchVerts_.size())));
+        pushTriangles(nullptr, blend, scratchVerts_.data(), int(scratchVerts_.size()), scratchIdx_.data(),
+                      int(scratchIdx_.size()));
     }
     double strokeAlpha = a * o.stroke.a;
     if (sw > 0 && strokeAlpha > 0) {
@@ -837,7 +892,8 @@ void Renderer::drawImage(Image& im, const Affine& t, double a) {
     }
     mapToPage(uv, *im.texture);
     Point dev[4] = {t.apply({0, 0}), t.apply({im.width, 0}), t.apply({im.width, im.height}), t.apply({0, im.height})};
-    pushQuad(im.texture->handle(), sdlBlend(im.blendMode), dev, uv, {im.fill.r, im.fill.g, im.fill.b, 1}, alpha);
+    int blend = blendFor(im.blendMode, alpha, im.texture->isOpaque(), boxArea(dev, 4));
+    pushQuad(im.texture->handle(), blend, dev, uv, {im.fill.r, im.fill.g, im.fill.b, 1}, alpha);
 }
 
 // ------------------------------------------------------------------ masks

@@ -83,6 +83,7 @@ public:
     // Small images share atlas pages, so that objects showing different images still draw
     // in one batch. handle() is then the page, and inAtlas() is true.
     bool inAtlas() const { return page_ != nullptr; }
+    bool isOpaque() const { return opaque_; } // every pixel of the file has alpha 1
     // Maps texture coordinates 0..1 across this image to coordinates of handle().
     float mapU(float u) const { return u0_ + u * (u1_ - u0_); }
     float mapV(float v) const { return v0_ + v * (v1_ - v0_); }
@@ -97,6 +98,7 @@ private:
     struct AtlasPage* page_ = nullptr; // the page this image lives on, if any
     int slotX_ = 0, slotY_ = 0, slotW_ = 0, slotH_ = 0; // its cell on the page, padding included
     float u0_ = 0, v0_ = 0, u1_ = 1, v1_ = 1;
+    bool opaque_ = false;
 };
 
 // Counters of the last rendered frame (benchmarks and tests of batching).
@@ -224,6 +226,8 @@ private:
     void drawShape(DisplayObject& o, const Affine& toDevice, double alpha);
     void drawLine(Line& l, const Affine& toDevice, double alpha);
     void drawImage(Image& im, const Affine& toDevice, double alpha);
+    // SDL blend mode for drawing: none for large opaque areas (same pixels, faster).
+    int blendFor(BlendMode mode, double alpha, bool opaqueSource, double deviceArea) const;
     void pushTriangles(SDL_Texture* tex, int blend, const SDL_Vertex* verts, int nv, const int* idx, int ni);
     void pushQuad(SDL_Texture* tex, int blend, const Point dev[4], const float uv[4], Color c, double alpha);
     void maskSoftware(SDL_Texture* layer, SDL_Texture* parent, const std::shared_ptr<Texture>& mask,

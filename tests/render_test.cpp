@@ -629,6 +629,41 @@ TEST_F(RenderTest, AtlasCellsComeBackWhenImagesAreReleased) {
     EXPECT_EQ(Renderer::get().atlasPages(), 0u);
 }
 
+// Large opaque areas are drawn without blending; everything that is not wholly opaque
+// must still blend with what lies below.
+TEST_F(RenderTest, OnlyWhollyOpaqueAreasSkipBlending) {
+    // 16 x 16, opaque but for a transparent 8 x 8 hole in the middle.
+    writeImage(res / "images/frame.gnp", 16, 16, [](int x, int y) {
+        bool hole = x >= 4 && x < 12 && y >= 4 && y < 12;
+        return SDL_Color{255, 255, 0, Uint8(hole ? 0 : 255)};
+    });
+    EXPECT_TRUE(Renderer::get().texture("images/halves.gnp")->isOpaque());
+    EXPECT_FALSE(Renderer::get().texture("images/frame.gnp")->isOpaque());
+    Stage::get().background = {0, 0, 1, 1};
+    auto holed = add<Image>(root(), "images/frame.gnp", 160, 160);
+    holed->x = 100, holed->y = 100;
+    auto solid = add<Image>(root(), "images/halves.gnp", 160, 160);
+    solid->x = 280, solid->y = 100;
+    auto red = add<Rect>(root(), 100, 100);
+    red->x = 100, red->y = 250;
+    red->setFillColor(1, 0, 0);
+    auto veil = add<Rect>(root(), 120, 120); // nearly opaque: still blends
+    veil->x = 100, veil->y = 250;
+    veil->setFillColor(0, 1, 0);
+    veil->alpha = 0.5;
+    auto faded = add<Image>(root(), "images/halves.gnp", 100, 100); // opaque file, faded object
+    faded->x = 280, faded->y = 250;
+    faded->alpha = 0.5;
+    Shot s(shoot("opaque_areas"));
+    ASSERT_TRUE(s.ok());
+    EXPECT_TRUE(near(s.at(100, 100), {0, 0, 255})) << "the hole shows the background";
+    EXPECT_TRUE(near(s.at(100, 30), {255, 255, 0}));
+    EXPECT_TRUE(near(s.at(280, 60), {255, 255, 255}));
+    EXPECT_TRUE(near(s.at(280, 140), {128, 128, 128}));
+    EXPECT_TRUE(near(s.at(100, 250), {128, 128, 0})) << "half green over red";
+    EXPECT_TRUE(near(s.at(280, 230), {128, 128, 255})) << "half white over blue";
+}
+
 TEST_F(RenderTest, ShutdownEmptiesTexturesHeldByObjects) {
     auto im = add<Image>(root(), "images/halves.gnp", 40, 40);
     im->x = 50, im->y = 50;
