@@ -16,8 +16,8 @@ elseif(CLOVO_EDITION STREQUAL "lite")
 else()
   message(FATAL_ERROR "CLOVO_EDITION must be full, free or lite, not '${CLOVO_EDITION}'")
 endif()
-file(WRITE ${CLOVO_RESOURCES}/flavor.tmp "${CLOVO_FLAVOR_B64}")
-configure_file(${CLOVO_RESOURCES}/flavor.tmp ${CLOVO_RESOURCES}/flavor COPYONLY)
+# Written only when it changes, so that the files depending on it are not remade.
+file(CONFIGURE OUTPUT ${CLOVO_RESOURCES}/flavor CONTENT "${CLOVO_FLAVOR_B64}")
 
 # Configuration and level files are copied on every build so that edits show up at once.
 add_custom_target(clovo_data ALL
