@@ -21,20 +21,20 @@ std::optional<PcmData> decodeWav(const std::string& bytes, std::string& error) {
         error = SDL_GetError();
         return std::nullopt;
     }
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec wav{};
     Uint8* buf = nullptr;
     Uint32 len = 0;
-    if (!SDL_LoadWAV_RW(rw, 1, &spec, &buf, &len)) {
+    if (!SDL_LoadWAV_RW(rw, 1, &wav, &buf, &len)) {
         error = std::string("not a readable WAV file (") + SDL_GetError() + ")";
         return std::nullopt;
     }
-    const int outChannels = spec.channels >= 2 ? 2 : 1;
+    const int outChannels = wav.channels >= 2 ? 2 : 1;
     PcmData pcm;
-    pcm.format = {outChannels, spec.freq};
+    pcm.format = {outChannels, wav.freq};
 
     SDL_AudioCVT cvt;
-    int need = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS,
-                                 static_cast<Uint8>(outChannels), spec.freq);
+    int need = SDL_BuildAudioCVT(&cvt, wav.format, wav.channels, wav.freq, AUDIO_S16SYS,
+                                 static_cast<Uint8>(outChannels), wav.freq);
     if (need < 0) {
         error = std::string("unsupported WAV format (") + SDL_GetError() + ")";
         SDL_FreeWAV(buf);

@@ -23,23 +23,23 @@ bool registerArt(std::string family, const std::string& exactName, DrawFn draw) 
 }
 
 namespace {
-std::map<std::string, ImageSpec>& specs() {
-    static std::map<std::string, ImageSpec> s;
+std::map<std::string, ImageEntry>& entries() {
+    static std::map<std::string, ImageEntry> s;
     return s;
 }
 } // namespace
 
-const ImageSpec* findSpec(const std::string& name) {
-    auto it = specs().find(name);
-    return it == specs().end() ? nullptr : &it->second;
+const ImageEntry* findEntry(const std::string& name) {
+    auto it = entries().find(name);
+    return it == entries().end() ? nullptr : &it->second;
 }
 
-void addSpec(const ImageSpec& spec) { specs()[spec.name] = spec; }
+void addEntry(const ImageEntry& entry) { entries()[entry.name] = entry; }
 
 bool drawImage(cairo_t* cr, const std::string& name, double cx, double cy, double w, double h, const RGB* tint,
                double rotationDeg, double alpha) {
-    const ImageSpec* spec = findSpec(name);
-    if (!spec) return false;
+    const ImageEntry* entry = findEntry(name);
+    if (!entry) return false;
     const Registration* reg = nullptr;
     for (auto& r : registry())
         if (r.matches(name)) {
@@ -50,13 +50,13 @@ bool drawImage(cairo_t* cr, const std::string& name, double cx, double cy, doubl
     // Render at the device resolution of the target so nested art stays crisp.
     double ux = 1, uy = 0;
     cairo_user_to_device_distance(cr, &ux, &uy);
-    double k = std::max(1.0, std::hypot(ux, uy)) * std::max(w / spec->width, h / spec->height);
-    int pw = std::max(1, static_cast<int>(std::ceil(spec->width * k)));
-    int ph = std::max(1, static_cast<int>(std::ceil(spec->height * k)));
+    double k = std::max(1.0, std::hypot(ux, uy)) * std::max(w / entry->width, h / entry->height);
+    int pw = std::max(1, static_cast<int>(std::ceil(entry->width * k)));
+    int ph = std::max(1, static_cast<int>(std::ceil(entry->height * k)));
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pw, ph);
     cairo_t* sc = cairo_create(s);
-    cairo_scale(sc, pw / spec->width, ph / spec->height);
-    reg->draw(sc, *spec);
+    cairo_scale(sc, pw / entry->width, ph / entry->height);
+    reg->draw(sc, *entry);
     cairo_destroy(sc);
     cairo_surface_flush(s);
     if (tint) {

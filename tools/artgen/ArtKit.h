@@ -20,7 +20,7 @@ struct RGB {
     double r, g, b;
 };
 
-struct ImageSpec {
+struct ImageEntry {
     std::string name;  // "regular_planet_small_a_filling" (no folder, no ending, no @2x)
     double width = 0;  // base size in pixels (the plain file's size)
     double height = 0;
@@ -28,7 +28,7 @@ struct ImageSpec {
     std::string notes; // the manifest's notes
 };
 
-using DrawFn = std::function<void(cairo_t* cr, const ImageSpec& spec)>;
+using DrawFn = std::function<void(cairo_t* cr, const ImageEntry& entry)>;
 
 // Registers a drawing for every manifest name that `matches` accepts. `family` groups
 // images on one contact sheet ("planets", "cow", "icons", ...).
@@ -42,19 +42,19 @@ bool registerArt(std::string family, std::function<bool(const std::string&)> mat
 bool registerArt(std::string family, const std::string& exactName, DrawFn draw);
 
 // Use at namespace scope in a drawing file:
-//   ART(planets, "moon_a_filling") { ... cr, spec ... }
+//   ART(planets, "moon_a_filling") { ... cr, entry ... }
 #define ART_CONCAT2(a, b) a##b
 #define ART_CONCAT(a, b) ART_CONCAT2(a, b)
 #define ART(family, exactName)                                                                        \
-    static void ART_CONCAT(artDraw_, __LINE__)(cairo_t * cr, const ::art::ImageSpec& spec);            \
+    static void ART_CONCAT(artDraw_, __LINE__)(cairo_t * cr, const ::art::ImageEntry& entry);            \
     [[maybe_unused]] static const bool ART_CONCAT(artReg_, __LINE__) =                                 \
         ::art::registerArt(#family, exactName, ART_CONCAT(artDraw_, __LINE__));                        \
     static void ART_CONCAT(artDraw_, __LINE__)([[maybe_unused]] cairo_t * cr,                          \
-                                               [[maybe_unused]] const ::art::ImageSpec& spec)
+                                               [[maybe_unused]] const ::art::ImageEntry& entry)
 
 // Every manifest row by name, filled in by the generator before drawing starts.
-const ImageSpec* findSpec(const std::string& name);
-void addSpec(const ImageSpec& spec);
+const ImageEntry* findEntry(const std::string& name);
+void addEntry(const ImageEntry& entry);
 
 // Draws another registered image (at its manifest size scaled to w x h) centred at
 // (cx, cy), optionally tinted (multiplied, as the game tints fillings) and rotated by

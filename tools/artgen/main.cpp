@@ -27,7 +27,7 @@ using namespace art;
 namespace {
 
 struct Row {
-    ImageSpec spec;
+    ImageEntry entry;
     std::string file;  // file name as listed ("moon_a_filling.gnp", "mass_meter_mask@2x.gnp")
     int listedScale = 1; // mask rows list their @2x/@4x files themselves
     const Registration* reg = nullptr;
@@ -63,23 +63,23 @@ bool readManifest(const std::string& path, std::vector<Row>& rows) {
                 r.listedScale = s;
             }
         }
-        r.spec.name = stem;
-        r.spec.width = std::stod(f[1]) / r.listedScale;
-        r.spec.height = std::stod(f[2]) / r.listedScale;
-        r.spec.kind = f[3];
-        r.spec.notes = f.size() > 5 ? f[5] : "";
+        r.entry.name = stem;
+        r.entry.width = std::stod(f[1]) / r.listedScale;
+        r.entry.height = std::stod(f[2]) / r.listedScale;
+        r.entry.kind = f[3];
+        r.entry.notes = f.size() > 5 ? f[5] : "";
         rows.push_back(r);
     }
     return true;
 }
 
 cairo_surface_t* render(const Row& r, int k) {
-    int w = static_cast<int>(std::lround(r.spec.width * k));
-    int h = static_cast<int>(std::lround(r.spec.height * k));
+    int w = static_cast<int>(std::lround(r.entry.width * k));
+    int h = static_cast<int>(std::lround(r.entry.height * k));
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
     cairo_t* cr = cairo_create(s);
-    cairo_scale(cr, static_cast<double>(w) / r.spec.width, static_cast<double>(h) / r.spec.height);
-    r.reg->draw(cr, r.spec);
+    cairo_scale(cr, static_cast<double>(w) / r.entry.width, static_cast<double>(h) / r.entry.height);
+    r.reg->draw(cr, r.entry);
     cairo_destroy(cr);
     cairo_surface_flush(s);
     return s;
@@ -135,7 +135,7 @@ void writeSheet(const std::string& family, const std::vector<const Row*>& rows, 
         cairo_surface_t* img = render(*r, 2 * r->listedScale > 4 ? 4 : 2);
         double w = cairo_image_surface_get_width(img), h = cairo_image_surface_get_height(img);
         double f = std::min(1.0, 256.0 / std::max(w, h));
-        cells.push_back({r, img, w * f, h * f, r->spec.kind == "tinted-filling" ? 4 : 1});
+        cells.push_back({r, img, w * f, h * f, r->entry.kind == "tinted-filling" ? 4 : 1});
     }
     const double pageW = 1400, pad = 12, label = 14;
     double x = pad, y = pad, rowH = 0;
@@ -207,11 +207,11 @@ int main(int argc, char** argv) {
     std::vector<Row> rows;
     if (!readManifest(manifest, rows)) return 1;
     for (auto& r : rows)
-        if (r.listedScale == 1) addSpec(r.spec);
+        if (r.listedScale == 1) addEntry(r.entry);
     int missing = 0;
     for (auto& r : rows) {
         for (auto& reg : registry())
-            if (reg.matches(r.spec.name)) {
+            if (reg.matches(r.entry.name)) {
                 r.reg = &reg;
                 break;
             }
@@ -223,7 +223,7 @@ int main(int argc, char** argv) {
     fs::create_directories(out);
     std::vector<const Row*> work;
     for (auto& r : rows)
-        if (r.reg && (only.empty() || r.spec.name == only)) work.push_back(&r);
+        if (r.reg && (only.empty() || r.entry.name == only)) work.push_back(&r);
 
     std::atomic<std::size_t> next{0};
     std::atomic<int> failures{0};
@@ -231,7 +231,7 @@ int main(int argc, char** argv) {
         for (std::size_t i; (i = next++) < work.size();) {
             const Row& r = *work[i];
             std::vector<std::pair<int, std::string>> outs;
-            if (r.spec.kind == "mask") {
+            if (r.entry.kind == "mask") {
                 outs.push_back({r.listedScale, r.file});
             } else {
                 std::string stem = fs::path(r.file).stem().string(), ext = fs::path(r.file).extension().string();

@@ -376,9 +376,9 @@ bool parseNumbers(const std::string& name, const std::string& prefix, int count,
         std::array<int, 3> v{};
         return parseNumbers(n, "background_clouds_", 2, v) && v[0] < kCloudRows && v[1] < kCloudCols;
     },
-    [](cairo_t* cr, const art::ImageSpec& spec) {
+    [](cairo_t* cr, const art::ImageEntry& entry) {
         std::array<int, 3> v{};
-        parseNumbers(spec.name, "background_clouds_", 2, v);
+        parseNumbers(entry.name, "background_clouds_", 2, v);
         paintWindow(cr, cloudPicture().surf, v[0], v[1]);
     });
 
@@ -389,9 +389,9 @@ bool parseNumbers(const std::string& name, const std::string& prefix, int count,
         return parseNumbers(n, "background_starfield_", 3, v) && v[0] >= 1 && v[0] <= 3 && v[1] < kStarRows &&
                v[2] < kStarCols;
     },
-    [](cairo_t* cr, const art::ImageSpec& spec) {
+    [](cairo_t* cr, const art::ImageEntry& entry) {
         std::array<int, 3> v{};
-        parseNumbers(spec.name, "background_starfield_", 3, v);
+        parseNumbers(entry.name, "background_starfield_", 3, v);
         paintWindow(cr, starPicture(v[0]).surf, v[1], v[2]);
     });
 

@@ -863,9 +863,9 @@ const std::map<std::string, PanelFn>& panels() {
 
 [[maybe_unused]] const bool tutorialRegistered = art::registerArt(
     "tutorial", [](const std::string& n) { return panels().count(n) > 0; },
-    [](cairo_t* cr, const art::ImageSpec& spec) {
-        cairo_scale(cr, spec.width / W, spec.height / H);
-        drawPanel(cr, panels().at(spec.name));
+    [](cairo_t* cr, const art::ImageEntry& entry) {
+        cairo_scale(cr, entry.width / W, entry.height / H);
+        drawPanel(cr, panels().at(entry.name));
     });
 
 } // namespace

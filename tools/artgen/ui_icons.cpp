@@ -81,8 +81,8 @@ void inkStroke(cairo_t* cr, double w) {
 }
 
 // Text glyphs (a social network's letter) fitted into the image.
-void letterGlyph(cairo_t* cr, const ImageSpec& spec, const std::string& text, double rim) {
-    double W = spec.width, H = spec.height;
+void letterGlyph(cairo_t* cr, const ImageEntry& entry, const std::string& text, double rim) {
+    double W = entry.width, H = entry.height;
     auto e = textExtents(cr, text, 100);
     double k = std::min((W - 2 * rim - 1) / e.width, (H - 2 * rim - 1) / e.height) * 100;
     auto f = textExtents(cr, text, k);
@@ -425,8 +425,8 @@ ART(icons, "icon_news") {
     inkStroke(cr, 2.0);
 }
 
-ART(icons, "icon_facebook") { letterGlyph(cr, spec, "f", 1.6); }
-ART(icons, "icon_google_plus") { letterGlyph(cr, spec, "g+", 1.5); }
+ART(icons, "icon_facebook") { letterGlyph(cr, entry, "f", 1.6); }
+ART(icons, "icon_google_plus") { letterGlyph(cr, entry, "g+", 1.5); }
 
 ART(icons, "icon_twitter") {
     Glyph g;
@@ -586,7 +586,7 @@ ART(hud, "mass_meter_border") {
 // ends give the bar its shape, so the mask is the whole window, white and opaque.
 ART(hud, "mass_meter_mask") {
     cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_rectangle(cr, 0, 0, spec.width, spec.height);
+    cairo_rectangle(cr, 0, 0, entry.width, entry.height);
     cairo_fill(cr);
 }
 

@@ -415,7 +415,7 @@ ART(emblem, "full_version_outline") {
 }
 
 ART(emblem, "full_version_mask") {
-    const double k = spec.width / 101.0;
+    const double k = entry.width / 101.0;
     cairo_scale(cr, k, k);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
     rosettePath(cr, 50.5, 1.6);

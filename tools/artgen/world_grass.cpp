@@ -121,13 +121,13 @@ void drawGrassPlanet(cairo_t* cr, double S, double R, double blade, double lw, i
     cairo_pattern_destroy(body);
 }
 
-ART(grass, "grass_planet_small") { drawGrassPlanet(cr, spec.width, 33, 5.5, bodyLine(64), 1, true); }
-ART(grass, "grass_planet_big") { drawGrassPlanet(cr, spec.width, 117, 10, 5.0, 3, false); }
-ART(grass, "grass_planet_tiny") { drawGrassPlanet(cr, spec.width, 9.5, 2.2, 1.3, 0, false); }
+ART(grass, "grass_planet_small") { drawGrassPlanet(cr, entry.width, 33, 5.5, bodyLine(64), 1, true); }
+ART(grass, "grass_planet_big") { drawGrassPlanet(cr, entry.width, 117, 10, 5.0, 3, false); }
+ART(grass, "grass_planet_tiny") { drawGrassPlanet(cr, entry.width, 9.5, 2.2, 1.3, 0, false); }
 
 // Off-screen pin: a round head that holds the tiny grass planet, pointing down at rotation 0.
 ART(grass, "grass_planet_marker") {
-    const double W = spec.width, H = spec.height, lw = 2.0;
+    const double W = entry.width, H = entry.height, lw = 2.0;
     const double cx = W / 2, cy = H / 2 - 4, hr = W / 2 - lw / 2 - 0.3;
     const double tipY = H - lw / 2 - 0.3;
     // tangent points from the tip to the head circle
@@ -195,7 +195,7 @@ void trunk(cairo_t* cr, double cx, double top, double bottom, double wTop, doubl
 
 // A bushy tree: a cloud of leaf balls on a short trunk.
 ART(grass, "tree_a") {
-    const double W = spec.width, H = spec.height, lw = 1.5;
+    const double W = entry.width, H = entry.height, lw = 1.5;
     trunk(cr, W / 2, 12, H - 0.2, 4.0, 5.5, lw);
     struct Ball {
         double x, y, r;
@@ -223,7 +223,7 @@ ART(grass, "tree_a") {
 
 // A fir: three rounded tiers on a trunk.
 ART(grass, "tree_b") {
-    const double W = spec.width, H = spec.height, lw = 1.5, cx = W / 2;
+    const double W = entry.width, H = entry.height, lw = 1.5, cx = W / 2;
     trunk(cr, cx, 22, H - 0.2, 4.0, 5.0, lw);
     struct Tier {
         double top, bottom, half;
@@ -257,7 +257,7 @@ ART(grass, "tree_b") {
 
 // A round fruit tree with red apples.
 ART(grass, "tree_c") {
-    const double W = spec.width, H = spec.height, lw = 1.5, cx = W / 2;
+    const double W = entry.width, H = entry.height, lw = 1.5, cx = W / 2;
     trunk(cr, cx, 16, H - 0.2, 4.2, 5.6, lw);
     // two little branches
     cairo_move_to(cr, cx, 19);
@@ -365,7 +365,7 @@ void centreDot(cairo_t* cr, double cx, double cy, double r, RGB col, double lw) 
 constexpr double kFlowerLine = 1.0;
 
 ART(grass, "flower_a") { // daisy
-    const double W = spec.width, H = spec.height, cx = W / 2, hy = 6.6;
+    const double W = entry.width, H = entry.height, cx = W / 2, hy = 6.6;
     stem(cr, cx, hy, H, 1.2, kFlowerLine);
     leaf(cr, cx, 20, 5.2, -30, kFlowerLine);
     petals(cr, cx, hy, 8, 3.4, 2.0, 0.2, {1, 1, 1}, {0.80, 0.82, 0.88}, kFlowerLine);
@@ -373,7 +373,7 @@ ART(grass, "flower_a") { // daisy
 }
 
 ART(grass, "flower_b") { // tulip
-    const double W = spec.width, H = spec.height, cx = W / 2;
+    const double W = entry.width, H = entry.height, cx = W / 2;
     stem(cr, cx, 9, H, -1.0, kFlowerLine);
     leaf(cr, cx, 22, 5.5, 205, kFlowerLine);
     leaf(cr, cx, 17, 4.5, -35, kFlowerLine);
@@ -402,7 +402,7 @@ ART(grass, "flower_b") { // tulip
 }
 
 ART(grass, "flower_c") { // sunflower
-    const double W = spec.width, H = spec.height, cx = W / 2, hy = 6.6;
+    const double W = entry.width, H = entry.height, cx = W / 2, hy = 6.6;
     stem(cr, cx, hy, H, 1.4, kFlowerLine);
     leaf(cr, cx, 19, 5.5, 210, kFlowerLine);
     leaf(cr, cx, 24, 5.0, -25, kFlowerLine);
@@ -411,7 +411,7 @@ ART(grass, "flower_c") { // sunflower
 }
 
 ART(grass, "flower_d") { // bluebell: a drooping bell on a bent stem
-    const double W = spec.width, H = spec.height, cx = W / 2;
+    const double W = entry.width, H = entry.height, cx = W / 2;
     stem(cr, cx + 0.5, 6.6, H, -1.2, kFlowerLine);
     leaf(cr, cx, 21, 5.4, -28, kFlowerLine);
     petals(cr, cx, 6.8, 5, 2.9, 2.4, -kPi / 2, {0.70, 0.62, 1.0}, {0.40, 0.28, 0.85}, kFlowerLine);
@@ -419,7 +419,7 @@ ART(grass, "flower_d") { // bluebell: a drooping bell on a bent stem
 }
 
 ART(grass, "flower_e") { // pink blossom with two leaves
-    const double W = spec.width, H = spec.height, cx = W / 2, hy = 7.0;
+    const double W = entry.width, H = entry.height, cx = W / 2, hy = 7.0;
     stem(cr, cx, hy, H, -1.3, kFlowerLine);
     leaf(cr, cx, 20.5, 5.8, 200, kFlowerLine);
     leaf(cr, cx, 20.5, 5.8, -20, kFlowerLine);
@@ -430,19 +430,19 @@ ART(grass, "flower_e") { // pink blossom with two leaves
 // ------------------------------------------------------------------ blossoms (top view)
 
 ART(grass, "blossom_a") {
-    const double c = spec.width / 2;
+    const double c = entry.width / 2;
     petals(cr, c, c, 5, 3.7, 3.1, -kPi / 2, {1.0, 0.72, 0.86}, {0.92, 0.38, 0.62}, 1.0);
     centreDot(cr, c, c, 2.3, {1.0, 0.85, 0.25}, 1.0);
 }
 
 ART(grass, "blossom_b") {
-    const double c = spec.width / 2;
+    const double c = entry.width / 2;
     petals(cr, c, c, 6, 4.0, 2.7, 0.0, {1, 1, 1}, {0.78, 0.82, 0.90}, 1.0);
     centreDot(cr, c, c, 2.4, {1.0, 0.62, 0.12}, 1.0);
 }
 
 ART(grass, "blossom_c") {
-    const double c = spec.width / 2;
+    const double c = entry.width / 2;
     petals(cr, c, c, 5, 3.8, 2.9, 0.3, {0.62, 0.80, 1.0}, {0.30, 0.48, 0.92}, 1.0);
     petals(cr, c, c, 5, 2.0, 1.7, 0.3 + kPi / 5, {0.85, 0.92, 1.0}, {0.55, 0.68, 0.95}, 0.8);
     centreDot(cr, c, c, 1.5, {1.0, 0.95, 0.45}, 0.8);

@@ -12,8 +12,8 @@ constexpr RGB kWarmInk{0.30, 0.10, 0.05};
 
 // ------------------------------------------------------------------ suns
 
-void drawSun(cairo_t* cr, const ImageSpec& spec) {
-    const double S = spec.width, R = S / 2, c = S / 2, lw = bodyLine(S);
+void drawSun(cairo_t* cr, const ImageEntry& entry) {
+    const double S = entry.width, R = S / 2, c = S / 2, lw = bodyLine(S);
     const int flames = S < 80 ? 12 : S < 112 ? 14 : 16;
     const double amp = R * 0.075;
     auto flame = [&](double a) {
@@ -95,8 +95,8 @@ void armPath(cairo_t* cr, double c, double a0, double r0, double r1, double twis
     cairo_close_path(cr);
 }
 
-void drawHole(cairo_t* cr, const ImageSpec& spec, bool black) {
-    const double S = spec.width, c = S / 2, lw = bodyLine(64);
+void drawHole(cairo_t* cr, const ImageEntry& entry, bool black) {
+    const double S = entry.width, c = S / 2, lw = bodyLine(64);
     const double core = 26;
     // twist: a black hole turns clockwise, so its arms trail anticlockwise outwards
     const double twist = black ? -2.6 : 2.6;
@@ -179,8 +179,8 @@ void drawHole(cairo_t* cr, const ImageSpec& spec, bool black) {
     cairo_stroke(cr);
 }
 
-ART(holes_suns, "black_hole") { drawHole(cr, spec, true); }
-ART(holes_suns, "white_hole") { drawHole(cr, spec, false); }
+ART(holes_suns, "black_hole") { drawHole(cr, entry, true); }
+ART(holes_suns, "white_hole") { drawHole(cr, entry, false); }
 
 // ------------------------------------------------------------------ wormhole
 
@@ -308,16 +308,16 @@ void drawRingQuarter(cairo_t* cr, double Q) {
 
 [[maybe_unused]] const bool kRingReg = registerArt(
     "rings", [](const std::string& n) { return n.starts_with("ring_"); },
-    [](cairo_t* cr, const ImageSpec& spec) {
-        int k = ringIndex(spec.name);
-        if (spec.name.ends_with("_inline") || spec.name.ends_with("_outline")) drawRingQuarter(cr, spec.width);
+    [](cairo_t* cr, const ImageEntry& entry) {
+        int k = ringIndex(entry.name);
+        if (entry.name.ends_with("_inline") || entry.name.ends_with("_outline")) drawRingQuarter(cr, entry.width);
         else drawRingBand(cr, k);
     });
 
 // ------------------------------------------------------------------ asteroids
 
-void drawAsteroid(cairo_t* cr, const ImageSpec& spec, int variant) {
-    const double S = spec.width, R = S / 2, c = S / 2;
+void drawAsteroid(cairo_t* cr, const ImageEntry& entry, int variant) {
+    const double S = entry.width, R = S / 2, c = S / 2;
     const double lw = std::max(1.2, bodyLine(S) * 0.8);
     const double jitter = R * 0.10;
     const double r0 = R - lw / 2 - jitter;
@@ -352,8 +352,8 @@ void drawAsteroid(cairo_t* cr, const ImageSpec& spec, int variant) {
 
 [[maybe_unused]] const bool kAsteroidReg =
     registerArt("small_objects", [](const std::string& n) { return n.starts_with("asteroid_"); },
-                [](cairo_t* cr, const ImageSpec& spec) {
-                    drawAsteroid(cr, spec, variantIndex(nameParts(spec.name)[2]));
+                [](cairo_t* cr, const ImageEntry& entry) {
+                    drawAsteroid(cr, entry, variantIndex(nameParts(entry.name)[2]));
                 });
 
 // ------------------------------------------------------------------ cowbells
@@ -480,13 +480,13 @@ void drawBellOutline(cairo_t* cr, const Bell& b, double lw) {
     inkThenClear([&] { b.body(cr); }, false, 0);
 }
 
-ART(small_objects, "cowbell_big") { drawBellColour(cr, bellIn(spec.width, spec.height, 1.6), 1.6); }
-ART(small_objects, "cowbell_big_outline") { drawBellOutline(cr, bellIn(spec.width, spec.height, 1.6), 1.6); }
-ART(small_objects, "cowbell_small") { drawBellColour(cr, bellIn(spec.width, spec.height, 1.0), 1.0); }
-ART(small_objects, "cowbell_small_outline") { drawBellOutline(cr, bellIn(spec.width, spec.height, 1.0), 1.0); }
+ART(small_objects, "cowbell_big") { drawBellColour(cr, bellIn(entry.width, entry.height, 1.6), 1.6); }
+ART(small_objects, "cowbell_big_outline") { drawBellOutline(cr, bellIn(entry.width, entry.height, 1.6), 1.6); }
+ART(small_objects, "cowbell_small") { drawBellColour(cr, bellIn(entry.width, entry.height, 1.0), 1.0); }
+ART(small_objects, "cowbell_small_outline") { drawBellOutline(cr, bellIn(entry.width, entry.height, 1.0), 1.0); }
 // HUD slot: the empty bell a collected cowbell_filling (21 x 24) is put into.
-ART(small_objects, "cowbell_outline") { drawBellOutline(cr, bellIn(spec.width, spec.height, 1.7), 1.7); }
+ART(small_objects, "cowbell_outline") { drawBellOutline(cr, bellIn(entry.width, entry.height, 1.7), 1.7); }
 // Shown untinted in the HUD slot and on the galaxy cards, so it is drawn in its own gold.
-ART(small_objects, "cowbell_filling") { drawBellColour(cr, bellIn(spec.width, spec.height, 0.9), 0); }
+ART(small_objects, "cowbell_filling") { drawBellColour(cr, bellIn(entry.width, entry.height, 0.9), 0); }
 
 } // namespace

@@ -142,9 +142,9 @@ void drawRockOutline(cairo_t* cr, const RockGeo& g) {
 
 bool isRock(const std::string& n) { return n.starts_with("regular_planet_"); }
 
-[[maybe_unused]] const bool kRockReg = registerArt("planets", isRock, [](cairo_t* cr, const ImageSpec& spec) {
-    auto p = nameParts(spec.name); // regular planet SIZE VARIANT KIND
-    RockGeo g = rockGeo(spec.width, sizeIndex(p[2]), variantIndex(p[3]));
+[[maybe_unused]] const bool kRockReg = registerArt("planets", isRock, [](cairo_t* cr, const ImageEntry& entry) {
+    auto p = nameParts(entry.name); // regular planet SIZE VARIANT KIND
+    RockGeo g = rockGeo(entry.width, sizeIndex(p[2]), variantIndex(p[3]));
     if (p[4] == "filling") drawRockFilling(cr, g);
     else drawRockOutline(cr, g);
 });
@@ -159,8 +159,8 @@ const std::vector<Bubble> kJellyBubbles = {{0.38, 0.34, 0.10}, {0.52, 0.08, 0.06
 
 double jellyCore(double a) { return 0.70 + 0.035 * std::sin(3 * a + 0.6) + 0.025 * std::sin(5 * a + 2.0); }
 
-void drawRubber(cairo_t* cr, const ImageSpec& spec, const std::string& kind) {
-    const double S = spec.width, R = S / 2, c = S / 2, lw = bodyLine(S);
+void drawRubber(cairo_t* cr, const ImageEntry& entry, const std::string& kind) {
+    const double S = entry.width, R = S / 2, c = S / 2, lw = bodyLine(S);
     const double edge = R - lw / 2;
     if (kind == "filling") {
         circlePath(cr, c, c, edge);
@@ -250,7 +250,7 @@ void drawRubber(cairo_t* cr, const ImageSpec& spec, const std::string& kind) {
 
 [[maybe_unused]] const bool kRubberReg =
     registerArt("planets", [](const std::string& n) { return n.starts_with("rubber_planet_"); },
-                [](cairo_t* cr, const ImageSpec& spec) { drawRubber(cr, spec, nameParts(spec.name)[3]); });
+                [](cairo_t* cr, const ImageEntry& entry) { drawRubber(cr, entry, nameParts(entry.name)[3]); });
 
 // ------------------------------------------------------------------ gas giants
 
@@ -325,8 +325,8 @@ void stormPath(cairo_t* cr, const Storm& s, double R, double c, double k = 1.0) 
     cairo_restore(cr);
 }
 
-void drawGas(cairo_t* cr, const ImageSpec& spec, int variant, bool filling) {
-    const double S = spec.width, R = S / 2, c = S / 2, lw = bodyLine(S);
+void drawGas(cairo_t* cr, const ImageEntry& entry, int variant, bool filling) {
+    const double S = entry.width, R = S / 2, c = S / 2, lw = bodyLine(S);
     const double edge = R - lw / 2;
     const GasDesign& d = kGas[variant];
     if (filling) {
@@ -433,9 +433,9 @@ void drawGas(cairo_t* cr, const ImageSpec& spec, int variant, bool filling) {
 
 [[maybe_unused]] const bool kGasReg =
     registerArt("planets", [](const std::string& n) { return n.starts_with("gas_planet_"); },
-                [](cairo_t* cr, const ImageSpec& spec) {
-                    auto p = nameParts(spec.name); // gas planet SIZE VARIANT KIND
-                    drawGas(cr, spec, variantIndex(p[3]), p[4] == "filling");
+                [](cairo_t* cr, const ImageEntry& entry) {
+                    auto p = nameParts(entry.name); // gas planet SIZE VARIANT KIND
+                    drawGas(cr, entry, variantIndex(p[3]), p[4] == "filling");
                 });
 
 // ------------------------------------------------------------------ moons
@@ -446,8 +446,8 @@ const std::vector<Crater> kMoonCraters[3] = {
     {{0.0, 0.04, 0.36}, {-0.50, -0.40, 0.13}, {0.52, -0.30, 0.12}, {0.40, 0.52, 0.10}},
 };
 
-void drawMoon(cairo_t* cr, const ImageSpec& spec, int variant, bool filling) {
-    const double S = spec.width, R = S / 2, c = S / 2, lw = bodyLine(S);
+void drawMoon(cairo_t* cr, const ImageEntry& entry, int variant, bool filling) {
+    const double S = entry.width, R = S / 2, c = S / 2, lw = bodyLine(S);
     const double edge = R - lw / 2;
     if (filling) {
         circlePath(cr, c, c, edge);
@@ -478,9 +478,9 @@ void drawMoon(cairo_t* cr, const ImageSpec& spec, int variant, bool filling) {
 
 [[maybe_unused]] const bool kMoonReg =
     registerArt("planets", [](const std::string& n) { return n.starts_with("moon_"); },
-                [](cairo_t* cr, const ImageSpec& spec) {
-                    auto p = nameParts(spec.name); // moon VARIANT KIND
-                    drawMoon(cr, spec, variantIndex(p[1]), p[2] == "filling");
+                [](cairo_t* cr, const ImageEntry& entry) {
+                    auto p = nameParts(entry.name); // moon VARIANT KIND
+                    drawMoon(cr, entry, variantIndex(p[1]), p[2] == "filling");
                 });
 
 } // namespace
