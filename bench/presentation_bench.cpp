@@ -54,6 +54,27 @@ void BM_BuildBackground(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildBackground)->Unit(benchmark::kMillisecond);
 
+// Drawing a full-screen background with its stars each frame (the cloud tiles, the three
+// additive star fields twinkling, the stars), paced as the headless game loop is: what
+// every menu and level pays before its own objects.
+void BM_BackgroundFramePaced(benchmark::State& state) {
+    harness();
+    auto root = engine::Stage::get().root();
+    auto bg = BackGroundCreator::create("blue", true);
+    root->insert(bg);
+    auto& r = engine::Renderer::get();
+    for (auto _ : state) {
+        engine::Clock::get().advance(engine::Clock::kFrameMs);
+        engine::timing::update();
+        r.render();
+    }
+    state.counters["drawCalls"] = r.stats().drawCalls;
+    state.counters["objects"] = r.stats().objects;
+    bg->removeSelf();
+    engine::timing::reset();
+}
+BENCHMARK(BM_BackgroundFramePaced)->Unit(benchmark::kMillisecond);
+
 // 500 live particles in steady state: an emitter flying over the screen (as a cow does)
 // sends two-layer clouds out in a sweeping circle; each lives 2 s, and 500 / 120 are
 // emitted per frame, so that 500 are always alive, spread along their paths, fading in,

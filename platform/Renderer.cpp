@@ -424,9 +424,13 @@ std::shared_ptr<Texture> Renderer::load(const std::string& path, LoadKind kind) 
     SDL_Texture* tex = nullptr;
     int pw = s ? s->w : 0, ph = s ? s->h : 0;
     if (s) t->opaque_ = fullyOpaque(s);
-    if (s && atlasEnabled_ && kind != LoadKind::Mask && pw <= kAtlasMaxSide && ph <= kAtlasMaxSide) {
+    const bool toAtlas = atlasEnabled_ && kind != LoadKind::Mask && pw <= kAtlasMaxSide && ph <= kAtlasMaxSide;
+    const bool mayBeSparse = sparseEnabled_ && kind != LoadKind::Mask && !t->opaque_ && pw >= kSparseCell * 2 &&
+                             ph >= kSparseCell * 2 && pw <= kSparseMaxSide && ph <= kSparseMaxSide;
+    if (s && (toAtlas || mayBeSparse)) {
         if (SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0)) {
-            tex = placeInAtlas(c, *t);
+            if (mayBeSparse) findVisibleCells(c, *t);
+            if (toAtlas) tex = placeInAtlas(c, *t);
             SDL_FreeSurface(c);
         }
     }
@@ -517,6 +521,50 @@ void Renderer::releaseAtlasCell(Texture& t) {
         if (pg.tex) SDL_DestroyTexture(pg.tex);
         atlas_.erase(it);
     }
+}
+
+// ------------------------------------------------------------------ sparse images
+//
+// Star fields and similar images are mostly transparent: drawing them whole would fill the
+// screen several times over for a few stars. Such an image is cut into cells of
+// kSparseCell pixels, and only the cells near a visible pixel are drawn, merged into runs
+// along each row. A cell counts when a visible pixel lies in it or one pixel around it, so
+// that every screen pixel whose filtered sample could reach a visible pixel is drawn, and
+// the picture is the same as drawing the whole image.
+
+void Renderer::findVisibleCells(SDL_Surface* argb, Texture& t) {
+    const int w = argb->w, h = argb->h, cs = kSparseCell;
+    const int cols = (w + cs - 1) / cs, rows = (h + cs - 1) / cs;
+    std::vector<char> visible(std::size_t(cols) * rows, 0);
+    SDL_LockSurface(argb);
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) + y * argb->pitch);
+        for (int x = 0; x < w; ++x) {
+            if ((row[x] >> 24) == 0) continue;
+            // This pixel and its neighbours: mark every cell they touch.
+            for (int cy = std::max(0, (y - 1) / cs); cy <= std::min(rows - 1, (y + 1) / cs); ++cy)
+                for (int cx = std::max(0, (x - 1) / cs); cx <= std::min(cols - 1, (x + 1) / cs); ++cx)
+                    visible[std::size_t(cy) * cols + cx] = 1;
+        }
+    }
+    SDL_UnlockSurface(argb);
+    long covered = 0;
+    for (char v : visible) covered += v;
+    if (covered * 2 > long(cols) * rows) return; // not sparse enough to be worth it
+    t.sparse_ = true;
+    t.cells_.clear();
+    for (int cy = 0; cy < rows; ++cy)
+        for (int cx = 0; cx < cols;) {
+            if (!visible[std::size_t(cy) * cols + cx]) {
+                ++cx;
+                continue;
+            }
+            int end = cx;
+            while (end < cols && visible[std::size_t(cy) * cols + end]) ++end;
+            t.cells_.push_back({float(cx * cs) / float(w), float(cy * cs) / float(h),
+                                float(std::min(end * cs, w)) / float(w), float(std::min((cy + 1) * cs, h)) / float(h)});
+            cx = end;
+        }
 }
 
 // ------------------------------------------------------------------ batching
@@ -889,6 +937,21 @@ void Renderer::drawImage(Image& im, const Affine& t, double a) {
         double sh = im.sheet->sheetHeight > 0 ? im.sheet->sheetHeight : im.texture->baseHeight();
         uv[0] = float(f.x / sw), uv[1] = float(f.y / sh), uv[2] = float((f.x + f.w) / sw), uv[3] = float((f.y + f.h) / sh);
         insetHalfTexel(uv, *im.texture);
+    }
+    if (im.texture->isSparse() && !im.sheet) {
+        // Only the parts of the image near a visible pixel (see "sparse images").
+        SDL_Color col = toSdl({im.fill.r, im.fill.g, im.fill.b, 1}, alpha);
+        const int blend = sdlBlend(im.blendMode);
+        for (const auto& c : im.texture->cells_) {
+            double x0 = c[0] * im.width, y0 = c[1] * im.height, x1 = c[2] * im.width, y1 = c[3] * im.height;
+            float u0 = im.texture->mapU(c[0]), v0 = im.texture->mapV(c[1]);
+            float u1 = im.texture->mapU(c[2]), v1 = im.texture->mapV(c[3]);
+            SDL_Vertex v[4] = {vertex(t.apply({x0, y0}), col, u0, v0), vertex(t.apply({x1, y0}), col, u1, v0),
+                               vertex(t.apply({x1, y1}), col, u1, v1), vertex(t.apply({x0, y1}), col, u0, v1)};
+            static const int idx[6] = {0, 1, 2, 0, 2, 3};
+            pushTriangles(im.texture->handle(), blend, v, 4, idx, 6);
+        }
+        return;
     }
     mapToPage(uv, *im.texture);
     Point dev[4] = {t.apply({0, 0}), t.apply({im.width, 0}), t.apply({im.width, im.height}), t.apply({0, im.height})};

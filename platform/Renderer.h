@@ -23,6 +23,7 @@
 
 #include "platform/Display.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -84,6 +85,10 @@ public:
     // in one batch. handle() is then the page, and inAtlas() is true.
     bool inAtlas() const { return page_ != nullptr; }
     bool isOpaque() const { return opaque_; } // every pixel of the file has alpha 1
+    // Mostly transparent: drawn as the cells near its visible pixels only (x0, y0, x1, y1
+    // in 0..1 across the image; none when nothing is visible).
+    bool isSparse() const { return sparse_; }
+    const std::vector<std::array<float, 4>>& visibleCells() const { return cells_; }
     // Maps texture coordinates 0..1 across this image to coordinates of handle().
     float mapU(float u) const { return u0_ + u * (u1_ - u0_); }
     float mapV(float v) const { return v0_ + v * (v1_ - v0_); }
@@ -99,6 +104,8 @@ private:
     int slotX_ = 0, slotY_ = 0, slotW_ = 0, slotH_ = 0; // its cell on the page, padding included
     float u0_ = 0, v0_ = 0, u1_ = 1, v1_ = 1;
     bool opaque_ = false;
+    bool sparse_ = false;
+    std::vector<std::array<float, 4>> cells_;
 };
 
 // Counters of the last rendered frame (benchmarks and tests of batching).
@@ -184,6 +191,10 @@ public:
     // to kAtlasMaxSide pixels a side do, masks and bigger images never.
     void setAtlasEnabled(bool on) { atlasEnabled_ = on; }
     std::size_t atlasPages() const { return atlas_.size(); }
+    // Whether mostly transparent images loaded from now on are drawn cell by cell (on by
+    // default; images from 2 x kSparseCell up to kSparseMaxSide pixels a side).
+    void setSparseCellsEnabled(bool on) { sparseEnabled_ = on; }
+    static constexpr int kSparseCell = 16, kSparseMaxSide = 1024;
     static constexpr int kAtlasSize = 2048, kAtlasMaxSide = 256, kAtlasPad = 2;
 
     // ---- triangle interface, for CustomDrawable (particles, bitmap text)
@@ -249,6 +260,8 @@ private:
     void releaseAtlasCell(Texture& t);
     std::vector<std::unique_ptr<AtlasPage>> atlas_;
     bool atlasEnabled_ = true;
+    bool sparseEnabled_ = true;
+    void findVisibleCells(SDL_Surface* argb, Texture& t);
     // Headless pacing: GPU fences of the frames still being drawn (at most two in flight).
     void waitForFramesInFlight(std::size_t keep);
     void fenceFrame();

@@ -541,10 +541,19 @@ TEST_F(RenderTest, SmallImagesShareAnAtlasPageSoAlternatingImagesBatch) {
     EXPECT_EQ(Renderer::get().stats().drawCalls, 3);
 }
 
-// The atlas must not change a single pixel: tinted, turned, mirrored images, sheet cuts,
-// the triangle interface and tiles laid edge to edge, drawn once from atlas pages and once
-// from textures of their own.
+// The atlas and the cell-by-cell drawing of mostly transparent images must not change a
+// single pixel: tinted, turned, mirrored images, sheet cuts, the triangle interface, tiles
+// laid edge to edge and sparse star-field-like images, drawn once from atlas pages in
+// cells and once whole from textures of their own.
 TEST_F(RenderTest, AtlasDrawsWhatTexturesOfTheirOwnDraw) {
+    // 128 x 128, transparent but for a few soft dots, some on the very edge and a corner.
+    writeImage(res / "images/dots.gnp", 128, 128, [](int x, int y) {
+        const int dots[][2] = {{5, 7}, {80, 40}, {127, 66}, {0, 127}, {63, 0}, {100, 110}};
+        int a = 0;
+        for (auto& d : dots) a = std::max(a, 255 - 90 * (std::abs(x - d[0]) + std::abs(y - d[1])));
+        if (x == 47 && y == 90) a = 255; // one pixel on a cell's last column: filtering reaches the next cell
+        return SDL_Color{255, 240, 200, Uint8(a)};
+    });
     // A tile whose edges differ from its inside: a seam would show between copies.
     writeImage(res / "images/tile.gnp", 16, 16, [](int x, int y) {
         return SDL_Color{Uint8(x * 16), Uint8(y * 16), Uint8((x + y) * 8), 255};
@@ -581,10 +590,19 @@ TEST_F(RenderTest, AtlasDrawsWhatTexturesOfTheirOwnDraw) {
         g->tex = Renderer::get().texture("images/sheet.gnp");
         g->x = 250, g->y = 180;
         root()->insert(g);
+        for (int i = 0; i < 6; ++i) {
+            auto d = add<Image>(root(), "images/dots.gnp", 45.3 + i * 9, 45.3 + i * 9);
+            d->x = 60 + i * 70, d->y = 270;
+            d->rotation = i * 23;
+            if (i % 2) d->blendMode = BlendMode::Add;
+            if (i == 4) d->xScale = -1;
+            if (i == 5) d->alpha = 0.6;
+        }
     };
     auto frame = [&](bool atlas) {
         Renderer::get().shutdown();
         Renderer::get().setAtlasEnabled(atlas);
+        Renderer::get().setSparseCellsEnabled(atlas);
         EXPECT_TRUE(boot());
         build();
         Renderer::get().render();
@@ -592,10 +610,12 @@ TEST_F(RenderTest, AtlasDrawsWhatTexturesOfTheirOwnDraw) {
         int w = 0, h = 0;
         EXPECT_TRUE(Renderer::get().readFrame(px, w, h));
         EXPECT_EQ(Renderer::get().atlasPages(), atlas ? 1u : 0u);
+        EXPECT_EQ(Renderer::get().texture("images/dots.gnp")->isSparse(), atlas);
         return px;
     };
     std::vector<std::uint8_t> own = frame(false), shared = frame(true);
     Renderer::get().setAtlasEnabled(true);
+    Renderer::get().setSparseCellsEnabled(true);
     shoot("atlas");
     ASSERT_EQ(own.size(), shared.size());
     int worst = 0;
@@ -603,6 +623,31 @@ TEST_F(RenderTest, AtlasDrawsWhatTexturesOfTheirOwnDraw) {
     for (std::size_t i = 0; i < own.size(); ++i)
         if (int d = std::abs(int(own[i]) - int(shared[i])); d > worst) worst = d, where = i / 4;
     EXPECT_LE(worst, 1) << "at device pixel (" << where % 960 << ", " << where / 960 << ")";
+}
+
+TEST_F(RenderTest, MostlyTransparentImagesDrawOnlyNearTheirVisiblePixels) {
+    writeImage(res / "images/one_star.gnp", 128, 128, [](int x, int y) {
+        return SDL_Color{255, 255, 255, Uint8(x == 100 && y == 20 ? 255 : 0)};
+    });
+    writeImage(res / "images/nothing_visible.gnp", 64, 64, [](int, int) { return SDL_Color{255, 0, 0, 0}; });
+    auto star = Renderer::get().texture("images/one_star.gnp");
+    ASSERT_TRUE(star && star->isSparse());
+    // The star's pixel and its neighbours lie in one 16-pixel cell.
+    ASSERT_EQ(star->visibleCells().size(), 1u);
+    const auto& c = star->visibleCells()[0];
+    EXPECT_FLOAT_EQ(c[0], 96.0f / 128);
+    EXPECT_FLOAT_EQ(c[1], 16.0f / 128);
+    EXPECT_FLOAT_EQ(c[2], 112.0f / 128);
+    EXPECT_FLOAT_EQ(c[3], 32.0f / 128);
+    EXPECT_FALSE(Renderer::get().texture("images/halves.gnp")->isSparse()) << "too small to cut";
+    auto im = add<Image>(root(), "images/one_star.gnp", 128, 128);
+    im->setAnchor(0, 0);
+    add<Image>(root(), "images/nothing_visible.gnp", 64, 64);
+    Shot s(shoot("sparse"));
+    EXPECT_EQ(Renderer::get().stats().triangles, 2) << "one cell of the star image, nothing of the empty one";
+    EXPECT_GT(s.px(200, 40).r, 100) << "the star, filtered over 2 x 2 device pixels";
+    EXPECT_GT(s.px(201, 41).r, 100);
+    EXPECT_TRUE(near(s.px(150, 150), {0, 0, 0}));
 }
 
 TEST_F(RenderTest, AtlasCellsComeBackWhenImagesAreReleased) {
