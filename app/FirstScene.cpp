@@ -70,6 +70,26 @@ public:
     }
 };
 
+// The sky's soft glows never change but fill the screen several times over; they are drawn
+// once into a picture over the background colour, and the picture is shown every frame.
+class GlowBackdrop : public CustomDrawable {
+public:
+    GlowBackdrop(GroupPtr glows, double w, double h) : glows_(std::move(glows)) { width = w, height = h; }
+    void draw(Renderer& r, const Affine& toContent, float alpha) override {
+        if (!picture_ || !picture_->valid()) picture_ = r.renderToTexture(*glows_, Stage::get().background);
+        if (!picture_) return;
+        const auto& m = Stage::get().metrics();
+        double w = r.config().deviceWidth / m.pixelsPerUnit, h = r.config().deviceHeight / m.pixelsPerUnit;
+        Point c[4] = {toContent.apply({0, 0}), toContent.apply({w, 0}), toContent.apply({w, h}),
+                      toContent.apply({0, h})};
+        r.drawQuad(picture_, nullptr, c, {1, 1, 1, 1}, alpha);
+    }
+
+private:
+    GroupPtr glows_;
+    std::shared_ptr<Texture> picture_;
+};
+
 class FirstScene : public Scene {
 public:
     void initVars() override;
@@ -147,10 +167,13 @@ void FirstScene::buildSky(double w, double h) {
     sky_ = make<Group>();
     sky_->name = "firstSceneSky";
     insert(sky_);
-    // The deep blue of space is the stage's background colour (cleared, not drawn); the
-    // purple towards the bottom is one glow stretched across the screen.
+    // The deep blue of space is the stage's background colour; the purple towards the
+    // bottom is one glow stretched across the screen. The glows go into the backdrop's
+    // picture, the stars twinkle above it.
     Stage::get().background = {0.025f, 0.03f, 0.09f, 1};
-    auto dusk = place(sky_, make<Glow>(w * 0.5, Color{0.10f, 0.06f, 0.22f, 0.9f}), w * 0.5, h * 1.05);
+    auto glowLayer = make<Group>();
+    place(sky_, make<GlowBackdrop>(glowLayer, w, h), 0, 0)->setAnchor(0, 0);
+    auto dusk = place(glowLayer, make<Glow>(w * 0.5, Color{0.10f, 0.06f, 0.22f, 0.9f}), w * 0.5, h * 1.05);
     dusk->yScale = 0.75;
     // Soft nebula glows: large, faint, overlapping discs.
     struct Spot {
@@ -164,7 +187,7 @@ void FirstScene::buildSky(double w, double h) {
     for (const auto& g : glows) {
         Color c = g.c;
         c.a *= 2.2f;
-        place(sky_, make<Glow>(g.r, c), g.x * w, g.y * h);
+        place(glowLayer, make<Glow>(g.r, c), g.x * w, g.y * h);
     }
     // Stars: many small, a few brighter with a halo.
     for (int i = 0; i < 90; ++i) {
@@ -177,7 +200,7 @@ void FirstScene::buildSky(double w, double h) {
     }
     for (int i = 0; i < 7; ++i) {
         double x = engine::random() * w, y = engine::random() * h * 0.8;
-        place(sky_, make<Glow>(7, Color{0.75f, 0.85f, 1.0f, 0.5f}), x, y);
+        place(glowLayer, make<Glow>(7, Color{0.75f, 0.85f, 1.0f, 0.5f}), x, y);
         auto s = circle(sky_, x, y, 2.2, {1, 1, 0.95f, 1});
         s->name = "brightStar";
         twinkle(s);

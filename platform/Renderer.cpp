@@ -113,6 +113,30 @@ void mapToPage(float uv[4], const Texture& t) {
 
 } // namespace
 
+namespace {
+// Large opaque areas are written without blending: the result is the same pixel for
+// pixel (an opaque colour over anything is itself, alpha 1 included), and a software
+// GPU fills them several times faster without reading what lies below. Small ones stay
+// with their neighbours' blending so that they keep sharing a batch.
+constexpr double kOpaqueMinArea = 64 * 64; // device pixels of the bounding box
+
+double boxArea(const SDL_Vertex* v, int n) {
+    float x0 = v[0].position.x, x1 = x0, y0 = v[0].position.y, y1 = y0;
+    for (int i = 1; i < n; ++i) {
+        x0 = std::min(x0, v[i].position.x), x1 = std::max(x1, v[i].position.x);
+        y0 = std::min(y0, v[i].position.y), y1 = std::max(y1, v[i].position.y);
+    }
+    return double(x1 - x0) * double(y1 - y0);
+}
+
+double boxArea(const Point* p, int n) {
+    double x0 = p[0].x, x1 = x0, y0 = p[0].y, y1 = y0;
+    for (int i = 1; i < n; ++i)
+        x0 = std::min(x0, p[i].x), x1 = std::max(x1, p[i].x), y0 = std::min(y0, p[i].y), y1 = std::max(y1, p[i].y);
+    return (x1 - x0) * (y1 - y0);
+}
+} // namespace
+
 // ------------------------------------------------------------------ Texture
 
 Texture::~Texture() { release(); }
@@ -523,6 +547,43 @@ void Renderer::releaseAtlasCell(Texture& t) {
     }
 }
 
+// ------------------------------------------------------------------ cached pictures
+
+std::shared_ptr<Texture> Renderer::renderToTexture(DisplayObject& content, Color background) {
+    if (!renderer_) return nullptr;
+    SDL_Texture* tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                         config_.deviceWidth, config_.deviceHeight);
+    if (!tex) {
+        log(std::string("Renderer: cannot make a picture texture: ") + SDL_GetError());
+        return nullptr;
+    }
+    // Shown pixel for pixel over the frame: nearest sampling gives the same picture, and
+    // a software GPU samples it several times faster than with filtering.
+    SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    flush(); // what was batched for the current target goes there first
+    SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+    SDL_Texture* outerBase = baseTarget_;
+    const int outerDepth = baseDepth_;
+    baseTarget_ = tex, baseDepth_ = maskDepth_; // masks inside composite into the picture
+    SDL_SetRenderTarget(renderer_, tex);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, toByte(background.r), toByte(background.g), toByte(background.b), 255);
+    SDL_RenderClear(renderer_);
+    double ppu = Stage::get().metrics().pixelsPerUnit;
+    drawObject(content, Affine::scale(ppu, ppu), 1.0);
+    flush();
+    baseTarget_ = outerBase, baseDepth_ = outerDepth;
+    SDL_SetRenderTarget(renderer_, previous);
+    std::shared_ptr<Texture> t(new Texture());
+    t->path_ = t->file_ = "(picture)";
+    t->pw_ = config_.deviceWidth, t->ph_ = config_.deviceHeight, t->variant_ = 1, t->tex_ = tex;
+    t->opaque_ = true;
+    std::erase_if(live_, [](auto& w) { return w.expired(); });
+    live_.push_back(t);
+    return t;
+}
+
 // ------------------------------------------------------------------ sparse images
 //
 // Star fields and similar images are mostly transparent: drawing them whole would fill the
@@ -645,7 +706,8 @@ void Renderer::drawQuad(const std::shared_ptr<Texture>& tex, const float src[4],
     Point dev[4];
     for (int i = 0; i < 4; ++i) dev[i] = {corners[i].x * ppu, corners[i].y * ppu};
     if (tex && (batchKeep_.empty() || batchKeep_.back() != tex)) batchKeep_.push_back(tex);
-    pushQuad(tex ? tex->handle() : nullptr, sdlBlend(blend), dev, uv, tint, alpha);
+    int mode = blendFor(blend, double(alpha) * tint.a, !tex || tex->isOpaque(), boxArea(dev, 4));
+    pushQuad(tex ? tex->handle() : nullptr, mode, dev, uv, tint, alpha);
 }
 
 void Renderer::drawRect(const std::shared_ptr<Texture>& tex, const float src[4], const Affine& toContent, double x,
@@ -702,7 +764,10 @@ SDL_Texture* Renderer::targetForDepth(int depth) {
     return layers_[depth];
 }
 
-SDL_Texture* Renderer::currentTarget() const { return maskDepth_ == 0 ? frame_ : layers_[maskDepth_ - 1]; }
+SDL_Texture* Renderer::currentTarget() const {
+    if (baseTarget_ && maskDepth_ == baseDepth_) return baseTarget_; // drawing a picture
+    return maskDepth_ == 0 ? frame_ : layers_[maskDepth_ - 1];
+}
 
 void Renderer::render() {
     if (!renderer_) return;
@@ -802,29 +867,6 @@ void shapeOutline(const DisplayObject& o, double inset, int arcSegments, std::ve
 }
 } // namespace
 
-namespace {
-// Large opaque areas are written without blending: the result is the same pixel for
-// pixel (an opaque colour over anything is itself, alpha 1 included), and a software
-// GPU fills them several times faster without reading what lies below. Small ones stay
-// with their neighbours' blending so that they keep sharing a batch.
-constexpr double kOpaqueMinArea = 64 * 64; // device pixels of the bounding box
-
-double boxArea(const SDL_Vertex* v, int n) {
-    float x0 = v[0].position.x, x1 = x0, y0 = v[0].position.y, y1 = y0;
-    for (int i = 1; i < n; ++i) {
-        x0 = std::min(x0, v[i].position.x), x1 = std::max(x1, v[i].position.x);
-        y0 = std::min(y0, v[i].position.y), y1 = std::max(y1, v[i].position.y);
-    }
-    return double(x1 - x0) * double(y1 - y0);
-}
-
-double boxArea(const Point* p, int n) {
-    double x0 = p[0].x, x1 = x0, y0 = p[0].y, y1 = y0;
-    for (int i = 1; i < n; ++i)
-        x0 = std::min(x0, p[i].x), x1 = std::max(x1, p[i].x), y0 = std::min(y0, p[i].y), y1 = std::max(y1, p[i].y);
-    return (x1 - x0) * (y1 - y0);
-}
-} // namespace
 
 int Renderer::blendFor(BlendMode mode, double alpha, bool opaqueSource, double deviceArea) const {
     if (mode == BlendMode::Normal && alpha >= 1.0 && opaqueSource && deviceArea >= kOpaqueMinArea)

@@ -197,6 +197,15 @@ public:
     static constexpr int kSparseCell = 16, kSparseMaxSide = 1024;
     static constexpr int kAtlasSize = 2048, kAtlasMaxSide = 256, kAtlasPad = 2;
 
+    // ---- cached pictures
+    // Draws `content` (not on the stage; its transform places it in content coordinates)
+    // over `background` into a new frame-sized texture, opaque, for a part of a scene
+    // that never changes and is expensive to fill (large soft glows). Draw it back with
+    // drawQuad over the content rectangle (0, 0) .. frame size / pixelsPerUnit. May be
+    // called while a frame is being drawn (from CustomDrawable::draw). nullptr when no
+    // renderer runs or the texture cannot be made.
+    std::shared_ptr<Texture> renderToTexture(DisplayObject& content, Color background);
+
     // ---- triangle interface, for CustomDrawable (particles, bitmap text)
     //
     // Positions are content coordinates (apply the Affine handed to draw()); the renderer
@@ -254,6 +263,8 @@ private:
     std::vector<SDL_Texture*> layers_;       // mask layers, one per nesting depth
     SDL_Texture* maskScratch_ = nullptr;     // software fallback: the mask's coverage
     int maskDepth_ = 0;
+    SDL_Texture* baseTarget_ = nullptr; // renderToTexture's picture, drawn at mask depth baseDepth_
+    int baseDepth_ = 0;
     std::uint64_t framesRendered_ = 0;
     // the texture atlas
     SDL_Texture* placeInAtlas(SDL_Surface* rgba, Texture& t);

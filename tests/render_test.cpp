@@ -709,6 +709,75 @@ TEST_F(RenderTest, OnlyWhollyOpaqueAreasSkipBlending) {
     EXPECT_TRUE(near(s.at(280, 230), {128, 128, 255})) << "half white over blue";
 }
 
+// A picture shown in place of the objects it was made from.
+class Picture : public CustomDrawable {
+public:
+    GroupPtr content;
+    std::shared_ptr<Texture> picture;
+    void draw(Renderer& r, const Affine& toContent, float alpha) override {
+        if (!picture) picture = r.renderToTexture(*content, Stage::get().background); // in the middle of a frame
+        const auto& m = Stage::get().metrics();
+        double w = r.config().deviceWidth / m.pixelsPerUnit, h = r.config().deviceHeight / m.pixelsPerUnit;
+        Point c[4] = {toContent.apply({0, 0}), toContent.apply({w, 0}), toContent.apply({w, h}),
+                      toContent.apply({0, h})};
+        r.drawQuad(picture, nullptr, c, {1, 1, 1, 1}, alpha);
+    }
+};
+
+TEST_F(RenderTest, APictureShowsWhatItsObjectsWouldDraw) {
+    // Translucent and additive shapes, a tinted image and a masked group.
+    auto build = [](const GroupPtr& g) {
+        auto glow = add<Circle>(g, 120);
+        glow->x = 200, glow->y = 150;
+        glow->setFillColor(0.6f, 0.2f, 0.8f, 0.35f);
+        auto add1 = add<Circle>(g, 80);
+        add1->x = 280, add1->y = 170;
+        add1->setFillColor(0.2f, 0.5f, 0.2f);
+        add1->blendMode = BlendMode::Add;
+        auto im = add<Image>(g, "images/halves.gnp", 60, 60);
+        im->x = 380, im->y = 80, im->rotation = 20;
+        im->setFillColor(1, 0.8f, 0.4f);
+        auto masked = add<Group>(g);
+        masked->x = 100, masked->y = 250;
+        auto r = add<Rect>(masked, 200, 200);
+        r->setFillColor(1, 1, 1);
+        masked->setMask("images/mask_bw.gnp", 0, 0);
+        masked->maskScaleX = masked->maskScaleY = 3;
+    };
+    Stage::get().background = {0.05f, 0.05f, 0.2f, 1};
+    build(root());
+    Renderer::get().render();
+    std::vector<std::uint8_t> direct, shown;
+    int w = 0, h = 0;
+    ASSERT_TRUE(Renderer::get().readFrame(direct, w, h));
+
+    Stage::get().reset();
+    Stage::get().background = {0.05f, 0.05f, 0.2f, 1};
+    auto content = make<Group>();
+    build(content);
+    auto pic = add<Picture>(root());
+    pic->content = content;
+    pic->setAnchor(0, 0);
+    auto above = add<Rect>(root(), 40, 40); // drawn after the picture, in the same frame
+    above->x = 440, above->y = 290;
+    above->setFillColor(1, 0, 0);
+    Shot s(shoot("picture"));
+    ASSERT_TRUE(pic->picture && pic->picture->isOpaque());
+    ASSERT_TRUE(Renderer::get().readFrame(shown, w, h));
+    ASSERT_EQ(direct.size(), shown.size());
+    int worst = 0;
+    std::size_t where = 0;
+    for (std::size_t i = 0; i < direct.size(); ++i) {
+        std::size_t px = i / 4;
+        if (int(px % w) >= 840 && int(px % w) < 920 && int(px / w) >= 540 && int(px / w) < 620) continue; // red square
+        if (int d = std::abs(int(direct[i]) - int(shown[i])); d > worst) worst = d, where = px;
+    }
+    EXPECT_LE(worst, 1) << "at device pixel (" << where % w << ", " << where / w << ")";
+    EXPECT_TRUE(near(s.at(440, 290), {255, 0, 0}));
+    Renderer::get().render();
+    EXPECT_EQ(Renderer::get().stats().maskPasses, 0) << "the mask was drawn once, into the picture";
+}
+
 TEST_F(RenderTest, ShutdownEmptiesTexturesHeldByObjects) {
     auto im = add<Image>(root(), "images/halves.gnp", 40, 40);
     im->x = 50, im->y = 50;
