@@ -285,41 +285,4 @@ inline cairo_text_extents_t textExtents(cairo_t* cr, const std::string& utf8, do
     return e;
 }
 
-// Cartoon lettering for the titles: a drop shadow, a thick dark rim and a glossy fill.
-// The current path must hold the letters; it is consumed.
-inline void cartoonLetters(cairo_t* cr, double lw, RGB top, RGB bottom, double y0, double y1, double shadowDy) {
-    cairo_path_t* path = cairo_copy_path(cr);
-    cairo_new_path(cr);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    // depth: the rim shifted down
-    cairo_save(cr);
-    cairo_translate(cr, 0, shadowDy);
-    cairo_append_path(cr, path);
-    setRGB(cr, ink::outline);
-    cairo_set_line_width(cr, lw * 2);
-    cairo_stroke_preserve(cr);
-    cairo_fill(cr);
-    cairo_restore(cr);
-    // rim
-    cairo_append_path(cr, path);
-    setRGB(cr, ink::outline);
-    cairo_set_line_width(cr, lw * 2);
-    cairo_stroke(cr);
-    // fill
-    cairo_append_path(cr, path);
-    cairo_pattern_t* g = vGradient(y0, y1, top, bottom);
-    cairo_set_source(cr, g);
-    cairo_fill(cr);
-    cairo_pattern_destroy(g);
-    // gloss on the upper half of every letter
-    cairo_save(cr);
-    cairo_append_path(cr, path);
-    cairo_clip(cr);
-    cairo_rectangle(cr, -1000, y0 - 1000, 4000, (y1 - y0) * 0.42 + 1000);
-    cairo_set_source_rgba(cr, 1, 1, 1, 0.35);
-    cairo_fill(cr);
-    cairo_restore(cr);
-    cairo_path_destroy(path);
-}
-
 } // namespace art::ui

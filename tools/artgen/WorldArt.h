@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <initializer_list>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -180,6 +181,37 @@ inline cairo_pattern_t* greyShade(double cx, double cy, double r, double light, 
     cairo_pattern_add_color_stop_rgb(p, 0.6, mid, mid, mid);
     cairo_pattern_add_color_stop_rgb(p, 1.0, dark, dark, dark);
     return p;
+}
+
+// A radial gradient from the circle (fx, fy, r0) to the circle (cx, cy, r1) through the
+// given colour stops (offset, colour, alpha).
+struct Stop {
+    double at;
+    RGB c;
+    double a = 1;
+};
+inline cairo_pattern_t* radialGradient(double fx, double fy, double r0, double cx, double cy, double r1,
+                                       std::initializer_list<Stop> stops) {
+    cairo_pattern_t* p = cairo_pattern_create_radial(fx, fy, r0, cx, cy, r1);
+    for (const Stop& s : stops) cairo_pattern_add_color_stop_rgba(p, s.at, s.c.r, s.c.g, s.c.b, s.a);
+    return p;
+}
+
+// Fills the current path with the pattern and keeps the path (for an outline after it).
+inline void fillPreserveWith(cairo_t* cr, cairo_pattern_t* p) {
+    cairo_set_source(cr, p);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(p);
+}
+
+// A rim light: an arc from `fromDeg` to `toDeg` just inside a round body's outline, in
+// the current source colour, with round ends.
+inline void rimLight(cairo_t* cr, double cx, double cy, double r, double fromDeg, double toDeg, double width) {
+    cairo_new_path(cr);
+    cairo_arc(cr, cx, cy, r, rad(fromDeg), rad(toDeg));
+    cairo_set_line_width(cr, width);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_stroke(cr);
 }
 
 inline void fillWith(cairo_t* cr, cairo_pattern_t* p) {

@@ -91,12 +91,8 @@ void drawGrassPlanet(cairo_t* cr, double S, double R, double blade, double lw, i
         }
     }
     // rim light
-    cairo_new_path(cr);
-    cairo_arc(cr, c, c, R - lw * 1.5, rad(192), rad(262));
     cairo_set_source_rgba(cr, 1, 1, 0.85, 0.6);
-    cairo_set_line_width(cr, lw * 0.7);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    cairo_stroke(cr);
+    rimLight(cr, c, c, R - lw * 1.5, 192, 262, lw * 0.7);
     cairo_restore(cr);
     circlePath(cr, c, c, R - lw / 2);
     strokeInk(cr, lw);

@@ -22,24 +22,14 @@ void drawSun(cairo_t* cr, const ImageEntry& entry) {
     };
     // flame rim
     polarPath(cr, c, c, flame);
-    cairo_pattern_t* p = cairo_pattern_create_radial(c - 0.2 * R, c - 0.2 * R, 0.1 * R, c, c, R);
-    cairo_pattern_add_color_stop_rgb(p, 0.0, 1.0, 0.93, 0.40);
-    cairo_pattern_add_color_stop_rgb(p, 0.7, 1.0, 0.70, 0.12);
-    cairo_pattern_add_color_stop_rgb(p, 1.0, 0.96, 0.42, 0.06);
-    cairo_set_source(cr, p);
-    cairo_fill_preserve(cr);
-    cairo_pattern_destroy(p);
+    fillPreserveWith(cr, radialGradient(c - 0.2 * R, c - 0.2 * R, 0.1 * R, c, c, R,
+                                        {{0.0, {1.0, 0.93, 0.40}}, {0.7, {1.0, 0.70, 0.12}}, {1.0, {0.96, 0.42, 0.06}}}));
     strokeInk(cr, lw, kWarmInk);
     // the face: a bright inner disc
     const double fr = R * 0.70;
     circlePath(cr, c, c, fr);
-    cairo_pattern_t* q = cairo_pattern_create_radial(c - 0.3 * fr, c - 0.35 * fr, 0.05 * fr, c, c, fr);
-    cairo_pattern_add_color_stop_rgb(q, 0.0, 1.0, 1.0, 0.80);
-    cairo_pattern_add_color_stop_rgb(q, 0.6, 1.0, 0.90, 0.30);
-    cairo_pattern_add_color_stop_rgb(q, 1.0, 1.0, 0.76, 0.16);
-    cairo_set_source(cr, q);
-    cairo_fill_preserve(cr);
-    cairo_pattern_destroy(q);
+    fillPreserveWith(cr, radialGradient(c - 0.3 * fr, c - 0.35 * fr, 0.05 * fr, c, c, fr,
+                                        {{0.0, {1.0, 1.0, 0.80}}, {0.6, {1.0, 0.90, 0.30}}, {1.0, {1.0, 0.76, 0.16}}}));
     cairo_save(cr);
     cairo_clip(cr);
     // swirling hot streaks on the face
@@ -202,11 +192,8 @@ ART(holes_suns, "wormhole_filling_back") {
     cairo_save(cr);
     cairo_clip_preserve(cr);
     // a funnel: dark in the middle, light at the rim
-    cairo_pattern_t* p = cairo_pattern_create_radial(g.c, g.c, g.mouthR, g.c, g.c, g.discR);
-    cairo_pattern_add_color_stop_rgb(p, 0.0, 0.55, 0.55, 0.55);
-    cairo_pattern_add_color_stop_rgb(p, 0.6, 0.82, 0.82, 0.82);
-    cairo_pattern_add_color_stop_rgb(p, 1.0, 0.95, 0.95, 0.95);
-    fillWith(cr, p);
+    fillWith(cr, radialGradient(g.c, g.c, g.mouthR, g.c, g.c, g.discR,
+                                {{0.0, {0.55, 0.55, 0.55}}, {0.6, {0.82, 0.82, 0.82}}, {1.0, {0.95, 0.95, 0.95}}}));
     // concentric grooves that show the funnel's depth
     for (int i = 1; i <= 4; ++i) {
         double r = g.mouthR + (g.discR - g.mouthR) * std::pow(i / 5.0, 1.3);
@@ -225,11 +212,8 @@ ART(holes_suns, "wormhole_filling_front") {
     cairo_clip(cr);
     for (int i = 0; i < g.arms; ++i) {
         g.arm(cr, i);
-        cairo_pattern_t* p = cairo_pattern_create_radial(g.c, g.c, g.mouthR, g.c, g.c, g.discR);
-        cairo_pattern_add_color_stop_rgb(p, 0.0, 0.66, 0.66, 0.66);
-        cairo_pattern_add_color_stop_rgb(p, 0.5, 0.90, 0.90, 0.90);
-        cairo_pattern_add_color_stop_rgb(p, 1.0, 0.97, 0.97, 0.97);
-        fillWith(cr, p);
+        fillWith(cr, radialGradient(g.c, g.c, g.mouthR, g.c, g.c, g.discR,
+                                    {{0.0, {0.66, 0.66, 0.66}}, {0.5, {0.90, 0.90, 0.90}}, {1.0, {0.97, 0.97, 0.97}}}));
     }
     cairo_restore(cr);
 }
@@ -248,10 +232,7 @@ ART(holes_suns, "wormhole_outline") {
     strokeInk(cr, g.lw);
     // the dark throat
     circlePath(cr, g.c, g.c, g.mouthR);
-    cairo_pattern_t* t = cairo_pattern_create_radial(g.c, g.c, 0, g.c, g.c, g.mouthR);
-    cairo_pattern_add_color_stop_rgba(t, 0.0, 0.02, 0.02, 0.05, 1.0);
-    cairo_pattern_add_color_stop_rgba(t, 1.0, ink::outline.r, ink::outline.g, ink::outline.b, 1.0);
-    fillWith(cr, t);
+    fillWith(cr, radialGradient(g.c, g.c, 0, g.c, g.c, g.mouthR, {{0.0, {0.02, 0.02, 0.05}}, {1.0, ink::outline}}));
 }
 
 // ------------------------------------------------------------------ rings
@@ -268,13 +249,12 @@ void drawRingBand(cairo_t* cr, int k) {
     circlePath(cr, c, c, r - 0.5);
     cairo_clip_preserve(cr);
     // a round tube: light along the middle, darker towards both edges
-    cairo_pattern_t* p = cairo_pattern_create_radial(c, c, r, c, c, R);
-    cairo_pattern_add_color_stop_rgb(p, 0.0, 0.70, 0.70, 0.70);
-    cairo_pattern_add_color_stop_rgb(p, 0.30, 0.93, 0.93, 0.93);
-    cairo_pattern_add_color_stop_rgb(p, 0.55, 0.96, 0.96, 0.96);
-    cairo_pattern_add_color_stop_rgb(p, 0.85, 0.82, 0.82, 0.82);
-    cairo_pattern_add_color_stop_rgb(p, 1.0, 0.68, 0.68, 0.68);
-    fillWith(cr, p);
+    fillWith(cr, radialGradient(c, c, r, c, c, R,
+                                {{0.0, {0.70, 0.70, 0.70}},
+                                 {0.30, {0.93, 0.93, 0.93}},
+                                 {0.55, {0.96, 0.96, 0.96}},
+                                 {0.85, {0.82, 0.82, 0.82}},
+                                 {1.0, {0.68, 0.68, 0.68}}}));
     // 32 segment seams (the ring's body is 32 pieces) and a light streak per segment
     for (int j = 0; j < 32; ++j) {
         double a = 2 * kPi * j / 32;

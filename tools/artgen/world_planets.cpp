@@ -382,12 +382,8 @@ void drawGas(cairo_t* cr, const ImageEntry& entry, int variant, bool filling) {
         cairo_paint(cr);
         cairo_pattern_destroy(p);
         cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-        cairo_new_path(cr);
-        cairo_arc(cr, c, c, R - lw * 1.4, rad(190), rad(262));
         grey(cr, 1.0, 0.5);
-        cairo_set_line_width(cr, lw * 0.7);
-        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-        cairo_stroke(cr);
+        rimLight(cr, c, c, R - lw * 1.4, 190, 262, lw * 0.7);
         cairo_restore(cr);
     } else {
         circlePath(cr, c, c, edge);
@@ -455,12 +451,8 @@ void drawMoon(cairo_t* cr, const ImageEntry& entry, int variant, bool filling) {
         cairo_clip_preserve(cr);
         fillWith(cr, greyShade(c, c, R, 0.97, 0.84, 0.62));
         for (auto& k : kMoonCraters[variant]) paintCraterGrey(cr, c + k.x * R, c + k.y * R, k.r * R);
-        cairo_new_path(cr);
-        cairo_arc(cr, c, c, R - lw * 1.5, rad(195), rad(260));
         grey(cr, 1.0, 0.55);
-        cairo_set_line_width(cr, lw * 0.6);
-        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-        cairo_stroke(cr);
+        rimLight(cr, c, c, R - lw * 1.5, 195, 260, lw * 0.6);
         cairo_restore(cr);
     } else {
         circlePath(cr, c, c, edge);
