@@ -3,6 +3,8 @@
 // failed uploads and their retry after sign-in, the 60 s re-initialisation and sign-in
 // retries, logIn per platform, and the desktop without a service.
 
+#include "support/LogCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -28,18 +30,7 @@ namespace DataManager = clovo::DataManager;
 
 namespace {
 
-struct LogCapture {
-    LogCapture() {
-        engine::setLogSink([this](const std::string& l) { lines.push_back(l); });
-    }
-    ~LogCapture() { engine::setLogSink(nullptr); }
-    bool has(const std::string& part) const {
-        for (const auto& l : lines)
-            if (l.find(part) != std::string::npos) return true;
-        return false;
-    }
-    std::vector<std::string> lines;
-};
+using testpaths::LogCapture;
 
 const char* platformNameOf(const std::string& provider) {
     if (provider == "gamecenter") return "iphone os";

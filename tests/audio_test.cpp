@@ -5,6 +5,7 @@
 #include "platform/Audio.h"
 #include "platform/Clock.h"
 #include "platform/Log.h"
+#include "support/LogCapture.h"
 #include "support/Paths.h"
 
 #include <gtest/gtest.h>
@@ -23,14 +24,7 @@ namespace {
 
 std::string fixture(const std::string& name) { return (testpaths::fixtures() / "audio" / name).string(); }
 
-class LogCapture {
-public:
-    LogCapture() {
-        engine::setLogSink([this](const std::string& l) { lines.push_back(l); });
-    }
-    ~LogCapture() { engine::setLogSink(nullptr); }
-    std::vector<std::string> lines;
-};
+using testpaths::LogCapture;
 
 // Simulated backend on the virtual clock, started afresh for every test.
 class SimAudio : public ::testing::Test {

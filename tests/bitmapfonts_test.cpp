@@ -12,6 +12,7 @@
 #include "scripts/BitMapFonts.h"
 #include "scripts/Helper.h"
 #include "scripts/Localizer.h"
+#include "support/LogCapture.h"
 #include "support/Paths.h"
 
 #include <SDL.h>
@@ -38,13 +39,7 @@ FontPtr fixtureFont(const std::string& name, double factor = 1) {
 }
 
 // Captures console lines for the lifetime of the object.
-struct LogCapture {
-    std::vector<std::string> lines;
-    LogCapture() {
-        engine::setLogSink([this](const std::string& l) { lines.push_back(l); });
-    }
-    ~LogCapture() { engine::setLogSink(nullptr); }
-};
+using testpaths::LogCapture;
 
 std::shared_ptr<engine::Image> glyph(const TextPtr& t, std::size_t i) {
     return std::dynamic_pointer_cast<engine::Image>(t->child(i));

@@ -6,6 +6,7 @@
 #include "platform/Log.h"
 #include "platform/Network.h"
 #include "platform/Xml.h"
+#include "support/LogCapture.h"
 #include "support/Paths.h"
 
 #include <gtest/gtest.h>
@@ -27,14 +28,7 @@ using engine::Files;
 
 namespace {
 
-class LogCapture {
-public:
-    LogCapture() {
-        engine::setLogSink([this](const std::string& l) { lines.push_back(l); });
-    }
-    ~LogCapture() { engine::setLogSink(nullptr); }
-    std::vector<std::string> lines;
-};
+using testpaths::LogCapture;
 
 std::vector<std::string> folderEntries(const fs::path& dir) {
     std::vector<std::string> names;

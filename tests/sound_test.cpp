@@ -25,6 +25,7 @@
 #include "scripts/Main.h"
 #include "scripts/Music.h"
 #include "scripts/Sound.h"
+#include "support/LogCapture.h"
 #include "support/Paths.h"
 
 using engine::Audio;
@@ -74,13 +75,7 @@ fs::path makeResources(const std::string& name, const std::map<std::string, doub
     return dir;
 }
 
-struct LogCapture {
-    LogCapture() {
-        engine::setLogSink([this](const std::string& l) { lines.push_back(l); });
-    }
-    ~LogCapture() { engine::setLogSink(nullptr); }
-    std::vector<std::string> lines;
-};
+using testpaths::LogCapture;
 
 Audio& audio() {
     return Audio::get();
