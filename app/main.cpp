@@ -6,8 +6,8 @@
 #include "app/Options.h"
 #include "platform/App.h"
 #include "platform/SceneManager.h"
-#include "scripts/Main.h"
-#include "scripts/Scenes.h"
+#include "scripts/foundation/Main.h"
+#include "scripts/foundation/Scenes.h"
 
 namespace {
 // The scene opened at start-up while the main menu is still a stand-in.

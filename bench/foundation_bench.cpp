@@ -5,8 +5,8 @@
 
 #include "platform/Files.h"
 #include "platform/Log.h"
-#include "scripts/DataManager.h"
-#include "scripts/LevelLoader.h"
+#include "scripts/foundation/DataManager.h"
+#include "scripts/level/LevelLoader.h"
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>

@@ -9,9 +9,9 @@
 #include "platform/Renderer.h"
 #include "platform/TestHarness.h"
 #include "platform/Timing.h"
-#include "scripts/BackGroundCreator.h"
-#include "scripts/Helper.h"
-#include "scripts/Particles.h"
+#include "scripts/kit/BackGroundCreator.h"
+#include "scripts/foundation/Helper.h"
+#include "scripts/view/Particles.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>

@@ -12,8 +12,8 @@
 #include "platform/Files.h"
 #include "platform/Renderer.h"
 #include "platform/TestHarness.h"
-#include "scripts/BitMapFonts.h"
-#include "scripts/Helper.h"
+#include "scripts/kit/BitMapFonts.h"
+#include "scripts/foundation/Helper.h"
 
 #include <benchmark/benchmark.h>
 

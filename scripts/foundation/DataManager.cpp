@@ -1,0 +1,525 @@
+#include "scripts/foundation/DataManager.h"
+
+#include "platform/Base64.h"
+#include "platform/Files.h"
+#include "platform/Log.h"
+#include "scripts/foundation/Config.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <cmath>
+#include <string_view>
+
+namespace clovo {
+
+std::string flavor = "full";
+
+namespace DataManager {
+
+namespace {
+
+json g_record;
+std::string g_override;
+
+struct GalaxyDefault {
+    const char* color;
+    const char* name;
+    int toUnlockLite; // -1: not in the lite edition
+    int toUnlockFull;
+};
+constexpr GalaxyDefault kGalaxies[] = {
+    {"blue", "Galaxy_1", 0, 0},
+    {"green", "Galaxy_2", 12, 36},
+    {"yellow", "Galaxy_3", -1, 72},
+    {"redOrange", "Galaxy_4", -1, 108},
+};
+
+struct Goal {
+    const char* key;
+    int goal;
+};
+constexpr Goal kAchievements[] = {
+    {"grp.beginners_luck", 1},
+    {"grp.someone_ordered_roast_beef", 50},
+    {"grp.we_have_a_lift_off", 100},
+    {"grp.pull_my_tail", 1},
+    {"grp.down_the_wormhole", 50},
+    {"grp.it_tickles", 1},
+    {"grp.lost_in_space", 50},
+    {"grp.dark_what", 20},
+    {"grp.galaxy_1_check", 1},
+    {"grp.galaxy_1_more_cowbell", 1},
+    {"grp.galaxy_1_off_the_charts", 150000},
+    {"grp.galaxy_2_check", 1},
+    {"grp.galaxy_2_more_cowbell", 1},
+    {"grp.galaxy_2_off_the_charts", 150000},
+    {"grp.galaxy_3_check", 1},
+    {"grp.galaxy_3_more_cowbell", 1},
+    {"grp.galaxy_3_off_the_charts", 150000},
+    {"grp.galaxy_4_check", 1},
+    {"grp.galaxy_4_more_cowbell", 1},
+    {"grp.galaxy_4_off_the_charts", 150000},
+    {"beginners_luck_lite", 1},
+    {"we_have_a_lift_off_lite", 100},
+    {"pull_my_tail_lite", 1},
+    {"lost_in_space_lite", 50},
+    {"galaxy_1_check_lite", 1},
+    {"galaxy_1_more_cowbell_lite", 1},
+    {"galaxy_1_off_the_charts_lite", 50000},
+    {"galaxy_2_check_lite", 1},
+    {"galaxy_2_more_cowbell_lite", 1},
+    {"galaxy_2_off_the_charts_lite", 50000},
+};
+
+constexpr const char* kLeaderboards[] = {
+    "grp.total_score_global",    "grp.total_score_galaxy_1", "grp.total_score_galaxy_2",
+    "grp.total_score_galaxy_3",  "grp.total_score_galaxy_4", "total_score_lite",
+    "total_score_galaxy_1_lite", "total_score_galaxy_2_lite",
+};
+
+json defaultSettings() {
+    return json{{"audio", "on"},
+                {"currentGalaxySlide", 1},
+                {"currentLevelSlide", 1},
+                {"currentZoomFactor", 1},
+                {"currentInstructionSlide", 1}};
+}
+
+json defaultRating() {
+    return json{{"currentVersion", 0},     {"firstUseDate", 0},       {"useCount", 0},
+                {"ratedCurrentVersion", false}, {"declinedToRate", false}, {"reminderRequestDate", 0}};
+}
+
+json defaultLevel(bool unlocked) {
+    return json{{"unlocked", unlocked}, {"highscore", 0}, {"cowBellsCollected", 0}, {"withoutDarkMatter", false}};
+}
+
+json defaultGalaxy(int index, const std::string& inForce, int levelCount) {
+    const GalaxyDefault& d = kGalaxies[index];
+    json levels = json::array();
+    for (int l = 0; l < levelCount; ++l) levels.push_back(defaultLevel(l == 0));
+    return json{{"color", d.color},
+                {"unlocked", index == 0},
+                {"cowBellsToUnlock", inForce == "lite" ? d.toUnlockLite : d.toUnlockFull},
+                {"name", d.name},
+                {"cowBellsCollected", 0},
+                {"levelCount", levelCount},
+                {"levels", levels}};
+}
+
+json defaultAchievements() {
+    json a = json::object();
+    for (auto& g : kAchievements)
+        a[g.key] = json{{"score", 0}, {"goal", g.goal}, {"unlocked", false}, {"uploadFailed", false}};
+    return a;
+}
+
+json defaultLeaderboards() {
+    json l = json::object();
+    for (auto* k : kLeaderboards) l[k] = json{{"score", 0}, {"uploadFailed", false}};
+    return l;
+}
+
+json appSection(const EditionInfo& e) {
+    return json{{"version", kDataVersion},
+                {"appleID", e.appleID},
+                {"bundleID", e.bundleID},
+                {"androidID", e.androidID},
+                {"flavor", e.name}};
+}
+
+// ---- type repair: a field of the wrong JSON type counts as missing.
+
+// A number, or a number written as text ("12", "0.5"): answers the number.
+std::optional<double> asNumber(const json& v) {
+    if (v.is_number()) return v.get<double>();
+    if (v.is_string()) {
+        const std::string& s = v.get_ref<const std::string&>();
+        if (s.empty()) return std::nullopt;
+        try {
+            std::size_t used = 0;
+            double d = std::stod(s, &used);
+            if (used == s.size() && std::isfinite(d)) return d;
+        } catch (...) {
+        }
+    }
+    return std::nullopt;
+}
+
+json numberJson(double d) {
+    if (d == std::floor(d) && std::abs(d) < 9e15) return json(static_cast<long long>(d));
+    return json(d);
+}
+
+std::optional<bool> asBool(const json& v) {
+    if (v.is_boolean()) return v.get<bool>();
+    if (v.is_string()) {
+        if (v == "true") return true;
+        if (v == "false") return false;
+    }
+    return std::nullopt;
+}
+
+// Makes obj[key] a number: keeps a number, converts a number in text, otherwise puts the
+// default. Answers whether it changed anything.
+bool repairNumber(json& obj, const char* key, const json& def) {
+    auto it = obj.find(key);
+    if (it != obj.end()) {
+        if (it->is_number()) return false;
+        if (auto n = asNumber(*it)) {
+            *it = numberJson(*n);
+            return true;
+        }
+    }
+    obj[key] = def;
+    return true;
+}
+
+bool repairBool(json& obj, const char* key, bool def) {
+    auto it = obj.find(key);
+    if (it != obj.end()) {
+        if (it->is_boolean()) return false;
+        if (auto b = asBool(*it)) {
+            *it = *b;
+            return true;
+        }
+    }
+    obj[key] = def;
+    return true;
+}
+
+bool repairString(json& obj, const char* key, const json& def) {
+    auto it = obj.find(key);
+    if (it != obj.end() && it->is_string()) return false;
+    obj[key] = def;
+    return true;
+}
+
+// Repairs every field of `obj` that `defaults` names to the default's type. Missing
+// fields are added only when addMissing is set.
+bool repairFields(json& obj, const json& defaults, bool addMissing) {
+    bool changed = false;
+    for (auto& [key, def] : defaults.items()) {
+        if (!addMissing && !obj.contains(key)) continue;
+        if (def.is_boolean()) changed |= repairBool(obj, key.c_str(), def.get<bool>());
+        else if (def.is_number()) changed |= repairNumber(obj, key.c_str(), def);
+        else if (def.is_string()) changed |= repairString(obj, key.c_str(), def);
+    }
+    return changed;
+}
+
+bool mergeSettings(json& record) {
+    auto it = record.find("settings");
+    if (it == record.end() || !it->is_object()) {
+        record["settings"] = defaultSettings();
+        return true;
+    }
+    bool changed = repairFields(*it, defaultSettings(), true);
+    json& audio = (*it)["audio"];
+    if (audio != "on" && audio != "soundOnly" && audio != "off") {
+        audio = "on";
+        changed = true;
+    }
+    return changed;
+}
+
+std::string resolveFlavor(const json& stored, const std::string& fileEdition) {
+    if (!stored.is_string()) return fileEdition;
+    const std::string& s = stored.get_ref<const std::string&>();
+    if (s == fileEdition) return s;
+    // A stored "free" or "lite" stays when the build names the other of these two.
+    bool storedAd = s == "free" || s == "lite";
+    bool fileAd = fileEdition == "free" || fileEdition == "lite";
+    if (storedAd && fileAd) return s;
+    return fileEdition;
+}
+
+bool mergeApp(json& record, const EditionInfo& file) {
+    auto it = record.find("app");
+    if (it == record.end() || !it->is_object()) {
+        record["app"] = appSection(file);
+        return true;
+    }
+    json& app = *it;
+    bool changed = false;
+    json want = appSection(file);
+    for (const char* key : {"version", "appleID", "bundleID", "androidID"}) {
+        if (!app.contains(key) || app[key] != want[key]) {
+            app[key] = want[key];
+            changed = true;
+        }
+    }
+    std::string f = resolveFlavor(app.value("flavor", json()), file.name);
+    if (!app.contains("flavor") || app["flavor"] != f) {
+        app["flavor"] = f;
+        changed = true;
+    }
+    return changed;
+}
+
+bool mergeRating(json& record) {
+    auto it = record.find("rating");
+    if (it == record.end() || !it->is_object()) {
+        record["rating"] = defaultRating();
+        return true;
+    }
+    return repairFields(*it, defaultRating(), true);
+}
+
+bool mergeLevel(json& level, std::size_t index) {
+    if (!level.is_object()) {
+        level = defaultLevel(index == 0);
+        return true;
+    }
+    bool changed = repairFields(level, defaultLevel(index == 0), true);
+    if (level.contains("onSlide") && !level["onSlide"].is_number()) {
+        if (auto n = asNumber(level["onSlide"])) level["onSlide"] = numberJson(*n);
+        else level.erase("onSlide"); // absent until the level selection places it again
+        changed = true;
+    }
+    return changed;
+}
+
+bool mergeGalaxies(json& record, const std::string& inForce, int levelCount) {
+    bool changed = false;
+    auto it = record.find("galaxies");
+    if (it == record.end() || !it->is_array()) {
+        record["galaxies"] = json::array();
+        changed = true;
+    }
+    json& list = record["galaxies"];
+    std::size_t want = inForce == "lite" ? 2 : 4;
+    if (list.size() < want) {
+        for (std::size_t g = list.size(); g < want; ++g) list.push_back(defaultGalaxy(static_cast<int>(g), inForce, levelCount));
+        changed = true;
+    }
+    while (list.size() > want) {
+        list.erase(list.size() - 1);
+        changed = true;
+    }
+    for (std::size_t g = 0; g < list.size(); ++g) {
+        json& gal = list[g];
+        json def = defaultGalaxy(static_cast<int>(g), inForce, levelCount);
+        if (!gal.is_object()) {
+            gal = def;
+            changed = true;
+            continue;
+        }
+        for (const char* key : {"color", "name", "cowBellsToUnlock"}) {
+            if (!gal.contains(key) || gal[key] != def[key]) {
+                gal[key] = def[key];
+                changed = true;
+            }
+        }
+        changed |= repairBool(gal, "unlocked", g == 0);
+        if (!gal.contains("levels") || !gal["levels"].is_array()) {
+            gal["levels"] = json::array();
+            changed = true;
+        }
+        json& levels = gal["levels"];
+        for (std::size_t l = 0; l < levels.size(); ++l) changed |= mergeLevel(levels[l], l);
+        std::size_t count = static_cast<std::size_t>(levelCount);
+        if (levels.size() < count) {
+            for (std::size_t l = levels.size(); l < count; ++l) levels.push_back(defaultLevel(l == 0));
+            changed = true;
+        }
+        while (levels.size() > count) {
+            levels.erase(levels.size() - 1);
+            changed = true;
+        }
+        if (!gal.contains("levelCount") || gal["levelCount"] != levelCount) {
+            gal["levelCount"] = levelCount;
+            changed = true;
+        }
+        double sum = 0;
+        for (auto& lv : levels) sum += lv["cowBellsCollected"].get<double>();
+        json sumJson = numberJson(sum);
+        if (!gal.contains("cowBellsCollected") || gal["cowBellsCollected"] != sumJson) {
+            gal["cowBellsCollected"] = sumJson;
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+bool mergeAchievements(json& record) {
+    bool changed = false;
+    auto it = record.find("achievements");
+    if (it == record.end() || !it->is_object()) {
+        record["achievements"] = json::object();
+        changed = true;
+    }
+    json& a = record["achievements"];
+    for (auto& g : kAchievements) {
+        json def = {{"score", 0}, {"goal", g.goal}, {"unlocked", false}, {"uploadFailed", false}};
+        auto e = a.find(g.key);
+        if (e == a.end() || !e->is_object()) {
+            a[g.key] = def;
+            changed = true;
+            continue;
+        }
+        changed |= repairFields(*e, json{{"score", 0}, {"unlocked", false}, {"uploadFailed", false}}, true);
+        (*e)["goal"] = g.goal; // a different goal is corrected without counting as a change
+    }
+    return changed;
+}
+
+bool mergeLeaderboards(json& record) {
+    bool changed = false;
+    auto it = record.find("leaderboards");
+    if (it == record.end() || !it->is_object()) {
+        record["leaderboards"] = json::object();
+        changed = true;
+    }
+    json& l = record["leaderboards"];
+    for (auto* k : kLeaderboards) {
+        auto e = l.find(k);
+        if (e == l.end() || !e->is_object()) {
+            l[k] = json{{"score", 0}, {"uploadFailed", false}};
+            changed = true;
+            continue;
+        }
+        changed |= repairFields(*e, json{{"score", 0}, {"uploadFailed", false}}, true);
+    }
+    return changed;
+}
+
+bool isEditionName(const std::string& s) { return s == "full" || s == "free" || s == "lite"; }
+
+} // namespace
+
+EditionInfo edition(const std::string& name) {
+    EditionInfo e;
+    e.name = isEditionName(name) ? name : "full";
+    e.levelsPerGalaxy = e.name == "lite" ? 8 : 24;
+    e.galaxies = e.name == "lite" ? 2 : 4;
+    e.adverts = e.name != "full";
+    const Config& c = Config::get();
+    std::string base = "/editions/" + e.name + "/";
+    e.appleID = c.integer(base + "appleID");
+    e.bundleID = c.text(base + "bundleID");
+    e.androidID = c.text(base + "androidID");
+    return e;
+}
+
+void setEditionOverride(const std::string& name) { g_override = name; }
+
+std::string readEditionFile() {
+    if (!g_override.empty()) {
+        if (isEditionName(g_override)) return g_override;
+        engine::log("Edition override \"" + g_override + "\" is not full, free or lite; using the edition file");
+    }
+    auto text = engine::Files::readResource("flavor");
+    if (!text) {
+        engine::log("The edition file \"flavor\" is missing; running as the full edition");
+        return "full";
+    }
+    std::string decoded = engine::base64Decode(*text).value_or("");
+    if (!isEditionName(decoded)) {
+        engine::log("The edition file \"flavor\" does not name full, free or lite; running as the full edition");
+        return "full";
+    }
+    return decoded;
+}
+
+json defaultRecord(const std::string& editionName) {
+    EditionInfo e = edition(editionName);
+    json galaxies = json::array();
+    for (int g = 0; g < e.galaxies; ++g) galaxies.push_back(defaultGalaxy(g, e.name, e.levelsPerGalaxy));
+    return json{{"app", appSection(e)},
+                {"rating", defaultRating()},
+                {"settings", defaultSettings()},
+                {"galaxies", galaxies},
+                {"achievements", defaultAchievements()},
+                {"leaderboards", defaultLeaderboards()}};
+}
+
+bool merge(json& rec, const std::string& fileEdition) {
+    bool changed = false;
+    if (!rec.is_object()) {
+        rec = json::object();
+        changed = true;
+    }
+    EditionInfo file = edition(fileEdition);
+    changed |= mergeSettings(rec);
+    changed |= mergeApp(rec, file);
+    changed |= mergeRating(rec);
+    std::string inForce = rec["app"]["flavor"].get<std::string>();
+    changed |= mergeGalaxies(rec, inForce, file.levelsPerGalaxy);
+    changed |= mergeAchievements(rec);
+    changed |= mergeLeaderboards(rec);
+    return changed;
+}
+
+// A save interrupted by a crash leaves its temporary file behind (".data.json.tmp-...");
+// the record itself is whole, so the leftovers are only clutter and are cleared here.
+static void removeStaleTemporaries(const std::string& fileName) {
+    std::error_code ec;
+    const std::string prefix = "." + fileName + ".tmp-";
+    for (auto it = std::filesystem::directory_iterator(engine::Files::documentsDir(), ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        std::string n = it->path().filename().string();
+        if (n.rfind(prefix, 0) == 0 && it->is_regular_file()) std::filesystem::remove(it->path(), ec);
+    }
+}
+
+std::string initialize() {
+    removeStaleTemporaries("data.json");
+    std::string fileEdition = readEditionFile();
+    auto stored = load();
+    bool changed = !stored.has_value();
+    g_record = stored.value_or(json::object());
+    if (!stored) g_record = defaultRecord(fileEdition);
+    changed |= merge(g_record, fileEdition);
+    if (changed) save();
+    flavor = g_record["app"]["flavor"].get<std::string>();
+    return flavor;
+}
+
+json* getData(const std::string& section) {
+    if (!g_record.is_object()) return nullptr;
+    auto it = g_record.find(section);
+    return it == g_record.end() ? nullptr : &*it;
+}
+
+void setData(const std::string& section, json value) {
+    if (!g_record.is_object()) g_record = json::object();
+    g_record[section] = std::move(value);
+    save();
+}
+
+std::optional<json> load(const std::string& fileName) {
+    auto text = engine::Files::readDocument(fileName);
+    if (!text || text->empty()) return std::nullopt;
+    json j = json::parse(*text, nullptr, /*allow_exceptions=*/false);
+    if (j.is_discarded() || !j.is_object()) {
+        // The defaults are about to be written over it: keep what was there beside it, so
+        // that a player's progress can still be recovered by hand.
+        const std::string kept = fileName + ".damaged";
+        engine::Files::writeDocument(kept, *text);
+        engine::log("The saved record \"" + fileName + "\" is " +
+                    (j.is_discarded() ? "not valid JSON" : "not a JSON object") +
+                    "; starting from the defaults (the old file is kept as \"" + kept + "\")");
+        return std::nullopt;
+    }
+    return j;
+}
+
+bool save(const json* rec, const std::string& fileName) {
+    const json& r = rec ? *rec : g_record;
+    if (!engine::Files::writeDocument(fileName, r.dump())) {
+        engine::log("Could not save \"" + fileName + "\"; progress is kept in memory for now");
+        return false;
+    }
+    return true;
+}
+
+json& record() { return g_record; }
+
+void reset() {
+    g_record = json();
+    g_override.clear();
+}
+
+} // namespace DataManager
+} // namespace clovo

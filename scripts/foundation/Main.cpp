@@ -1,0 +1,97 @@
+#include "scripts/foundation/Main.h"
+
+#include "platform/Device.h"
+#include "platform/Log.h"
+#include "platform/Physics.h"
+#include "platform/SceneManager.h"
+#include "platform/Timer.h"
+#include "platform/TweenTimerManager.h"
+#include "scripts/services/AdNetwork.h"
+#include "scripts/services/Achievements.h"
+#include "scripts/foundation/Config.h"
+#include "scripts/foundation/DataManager.h"
+#include "scripts/foundation/Helper.h"
+#include "scripts/kit/Music.h"
+#include "scripts/foundation/Scenes.h"
+#include "scripts/kit/Sound.h"
+
+namespace clovo::Main {
+
+namespace {
+
+std::function<bool()> g_networkTest;
+int g_advertAttempts = 0;
+engine::TimerHandle g_advertRetry, g_cleanUp;
+
+bool networkUp() { return g_networkTest ? g_networkTest() : testNetworkConnection(); }
+
+void startAdverts() {
+    ++g_advertAttempts;
+    if (networkUp()) {
+        AdNetwork::initialize();
+        g_advertRetry.reset();
+        return;
+    }
+    // A plain platform timer: it must outlive every scene change.
+    g_advertRetry = engine::timer::performWithDelay(60000, [] { startAdverts(); });
+}
+
+} // namespace
+
+void setNetworkTest(std::function<bool()> test) { g_networkTest = std::move(test); }
+int advertAttempts() { return g_advertAttempts; }
+
+void reset() {
+    engine::timer::cancel(g_advertRetry);
+    engine::timer::cancel(g_cleanUp);
+    g_advertRetry.reset();
+    g_cleanUp.reset();
+    g_advertAttempts = 0;
+}
+
+void start(const Options& options) {
+    engine::device::hideStatusBar();                               // 1
+
+    auto& physics = engine::Physics::get();                        // 2
+    physics.setScale(20);
+    physics.setGravity(0, 0);
+    physics.start();
+    physics.pause();
+
+    Config::get().load();
+    Helper::init();                                                // 3
+
+    auto& scenes = engine::SceneManager::get();                    // 4
+    registerScenes();
+
+    if (!options.edition.empty()) DataManager::setEditionOverride(options.edition);
+    flavor = DataManager::initialize();                            // 5
+
+    if (flavor != "full") startAdverts();                          // 6
+
+    if (platform.ios || platform.android) Achievements::init();    // 7
+
+    g_cleanUp = engine::timer::performWithDelay(                   // 8
+        2000, [] { engine::TweenTimerManager::get().cleanUp(); }, 0);
+
+    Music::start();                                                // 9
+    const json* settings = DataManager::getData("settings");
+    std::string audio = settings ? settings->value("audio", std::string("on")) : std::string("on");
+    if (audio == "off") {
+        Sound::mute();
+    } else {
+        Sound::unmute();
+        if (audio == "on") Music::play();
+    }
+
+    scenes.attachToStage();                                        // 10
+    std::string first = options.firstScene.empty() ? "MainMenu" : options.firstScene;
+    if (first == "MainMenu") {
+        scenes.switchScene(engine::SceneParams(json{{"checkRatingDialog", true}}), first, "fade");
+    } else if (!scenes.switchScene(first, "fade")) {
+        engine::log("Opening the main menu instead of \"" + first + "\"");
+        scenes.switchScene(engine::SceneParams(json{{"checkRatingDialog", true}}), "MainMenu", "fade");
+    }
+}
+
+} // namespace clovo::Main

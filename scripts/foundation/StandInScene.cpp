@@ -1,0 +1,78 @@
+#include "scripts/foundation/StandInScene.h"
+
+#include "platform/Device.h"
+#include "platform/Events.h"
+#include "platform/Random.h"
+#include "platform/Tween.h"
+#include "scripts/foundation/Helper.h"
+#include "scripts/foundation/Scenes.h"
+
+#include <functional>
+
+namespace clovo::StandInScene {
+
+namespace {
+
+engine::Color colourFor(const std::string& name) {
+    std::size_t h = std::hash<std::string>{}(name);
+    float r = 0.35f + 0.6f * ((h >> 0) & 255) / 255.0f;
+    float g = 0.35f + 0.6f * ((h >> 8) & 255) / 255.0f;
+    float b = 0.35f + 0.6f * ((h >> 16) & 255) / 255.0f;
+    return {r, g, b, 1};
+}
+
+class StandIn : public engine::Scene {
+public:
+    explicit StandIn(std::string n) : name_(std::move(n)) {}
+
+    void initVars() override {
+        auto self = std::static_pointer_cast<engine::Group>(shared_from_this());
+        auto sky = newRect(self, screenLeft, screenTop, screenWidth, screenHeight);
+        sky->setFillColor(0.04f, 0.05f, 0.12f);
+        for (int i = 0; i < 70; ++i) {
+            auto s = newCircle(self, engine::random() * screenWidth, engine::random() * screenHeight,
+                               0.4 + engine::random() * 1.1);
+            s->setFillColor(1, 1, 0.9f, 0.4f + 0.6f * static_cast<float>(engine::random()));
+        }
+        engine::Color c = colourFor(name_);
+        auto planet = newCircle(self, centerX, centerY, 60);
+        planet->setFillColor(c.r, c.g, c.b);
+        planet->strokeWidth = 4;
+        planet->setStrokeColor(0.1f, 0.1f, 0.15f);
+        planet->name = "standin-planet";
+        auto moon = newCircle(self, centerX + 95, centerY - 30, 14);
+        moon->setFillColor(0.85f, 0.85f, 0.9f);
+        moon->strokeWidth = 3;
+        moon->setStrokeColor(0.1f, 0.1f, 0.15f);
+        engine::tween::to(moon, {{"y", centerY + 30}}, {.time = 2400, .easing = engine::easing::inOutSine});
+
+        // A level scene opened behind the loading screen or the shutter takes it down.
+        if (name_ == "GamePlay" && getTopView() && getTopView()->numChildren() > 0) {
+            auto top = getTopView()->child(getTopView()->numChildren() - 1);
+            engine::tween::to(top, {{"alpha", 0}}, {.time = 200, .onComplete = [] { destroyShutter(); }});
+        }
+        keyListener_ = engine::Events::addEventListener("key", [name = name_](engine::Event& e) {
+            if (e.keyName == "back" && e.phase == "up") {
+                if (name == "MainMenu") engine::device::quit();
+                else engine::SceneManager::get().switchScene("MainMenu", "crossfade");
+            }
+            return true;
+        });
+    }
+
+    void clean() override { engine::Events::removeEventListener("key", keyListener_); }
+
+private:
+    std::string name_;
+    engine::ListenerId keyListener_ = 0;
+};
+
+} // namespace
+
+engine::GroupPtr create(const std::string& sceneName, const engine::SceneParams&) {
+    auto s = std::make_shared<StandIn>(sceneName);
+    s->name = sceneName;
+    return s;
+}
+
+} // namespace clovo::StandInScene

@@ -1,0 +1,239 @@
+#include "scripts/level/LevelLoader.h"
+
+#include "platform/Files.h"
+#include "platform/Log.h"
+#include "platform/Xml.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace clovo::LevelLoader {
+
+namespace {
+
+using engine::xml::Element;
+
+// A decimal attribute; absent or not a number yields no value.
+std::optional<double> number(const Element& e, const std::string& name) {
+    auto v = e.attribute(name);
+    if (!v || v->empty()) return std::nullopt;
+    char* end = nullptr;
+    double d = std::strtod(v->c_str(), &end);
+    if (end == v->c_str() || !std::isfinite(d)) return std::nullopt;
+    return d;
+}
+
+std::optional<double> textNumber(const std::string& t) {
+    char* end = nullptr;
+    double d = std::strtod(t.c_str(), &end);
+    if (end == t.c_str() || !std::isfinite(d)) return std::nullopt;
+    return d;
+}
+
+bool isTrue(const Element& e, const std::string& name) {
+    auto v = e.attribute(name);
+    return v && *v == "true";
+}
+
+bool contains(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
+
+std::string sizeClass(const std::string& name) {
+    for (const char* c : {"small", "medium", "big"})
+        if (contains(name, c)) return c;
+    return "";
+}
+
+std::map<int, MoonDescription> moons(const Element& e) {
+    std::map<int, MoonDescription> out;
+    for (int n = 1; n <= 4; ++n) {
+        std::string base = "moon" + std::to_string(n);
+        if (!isTrue(e, base)) continue;
+        out[n] = {number(e, base + "Distance"), number(e, base + "Angle"), number(e, base + "Speed")};
+    }
+    return out;
+}
+
+std::vector<double> rings(const Element& e, int slots) {
+    std::vector<double> out;
+    for (int n = 1; n <= slots; ++n) out.push_back(number(e, "ring" + std::to_string(n)).value_or(0));
+    return out;
+}
+
+std::map<int, FlareDescription> flares(const Element& e) {
+    std::map<int, FlareDescription> out;
+    for (int n = 1; n <= 4; ++n) {
+        std::string base = "flare" + std::to_string(n);
+        if (!isTrue(e, base)) continue;
+        FlareDescription f;
+        for (int k = 1; k <= 4; ++k) {
+            auto a = number(e, base + "Angle" + std::to_string(k));
+            if (a && *a > 0) f.directions.push_back(*a);
+        }
+        f.magnitude = number(e, base + "Magnitude");
+        f.intensity = number(e, base + "Intensity");
+        f.interval = number(e, base + "Interval");
+        f.delay = number(e, base + "Delay");
+        out[n] = f;
+    }
+    return out;
+}
+
+LevelPoint point(const Element& e) { return {number(e, "x").value_or(0), number(e, "y").value_or(0)}; }
+
+LevelData failure(const std::string& file, const std::string& problem) {
+    engine::log("Level file \"" + file + "\": " + problem);
+    return LevelData{};
+}
+
+} // namespace
+
+std::map<std::string, bool> initialSoundUse() {
+    return {{"black_hole", true},   {"bounce", false},         {"button", true},          {"cowbell", true},
+            {"eruption", false},    {"fart_1", true},          {"fart_2", true},          {"fart_3", true},
+            {"impact_asteroid", false}, {"impact_regular", false}, {"impact_sun", false}, {"clovo", true},
+            {"space", true},        {"ufo", false},            {"volcano", false},        {"whoosh", false},
+            {"wormhole_in", false}, {"wormhole_out", false}};
+}
+
+std::string levelPath(const std::string& galaxy, const std::string& level) {
+    return "levels/galaxy" + galaxy + "_level" + level + ".oel";
+}
+
+LevelData load(const std::string& galaxy, const std::string& level) {
+    std::string path = levelPath(galaxy, level);
+    auto text = engine::Files::readResource(path);
+    if (!text) return failure(path, "missing or unreadable");
+    return parse(*text, path);
+}
+
+LevelData load(const nlohmann::json& galaxy, const nlohmann::json& level) {
+    return load(galaxy.is_string() ? galaxy.get<std::string>() : std::string("1"),
+                level.is_string() ? level.get<std::string>() : std::string("1"));
+}
+
+LevelData parse(const std::string& xmlText, const std::string& file) {
+    auto doc = engine::xml::parse(xmlText);
+    if (!doc.root) return failure(file, "not readable XML (" + doc.error + ")");
+    const Element& root = *doc.root;
+
+    LevelData out;
+    out.soundUse = initialSoundUse();
+    std::optional<double> width, height;
+    std::optional<LevelPoint> cow;
+    std::vector<ObjectDescription> asteroids;
+    const Element* layer = nullptr;
+
+    for (const Element& child : root.children) {
+        if (child.name == "width") width = textNumber(child.text);
+        else if (child.name == "height") height = textNumber(child.text);
+        else if (child.name == "galaxy" && !layer) layer = &child;
+    }
+    if (!width) return failure(file, "no width");
+    if (!height) return failure(file, "no height");
+    out.width = *width, out.height = *height;
+
+    if (layer) {
+        for (const Element& e : layer->children) {
+            const std::string& n = e.name;
+            ObjectDescription d;
+            auto& p = d.params;
+            if (n == "clovo") {
+                cow = point(e);
+                continue;
+            } else if (n == "grassPlanet") {
+                d.objectType = "grassPlanet";
+                p.pos = {point(e)};
+                p.moons = moons(e);
+                p.rings = rings(e, 9);
+            } else if (contains(n, "Planet")) {
+                d.objectType = "planet";
+                p.pos = {point(e)};
+                p.cls = sizeClass(n);
+                if (p.cls.empty()) return failure(file, "planet \"" + n + "\" has no size class in its name");
+                p.rotationalSpeed = number(e, "planetSpeed");
+                if (contains(n, "Regular")) p.composition = "";
+                else if (contains(n, "Rubber")) p.composition = "rubber";
+                else if (contains(n, "Gas")) p.composition = "gas";
+                p.moons = moons(e);
+                p.rings = rings(e, p.cls == "small" ? 9 : p.cls == "medium" ? 8 : 7);
+                if (p.composition.empty()) out.soundUse["impact_regular"] = out.soundUse["volcano"] = true;
+                else if (p.composition == "rubber") out.soundUse["bounce"] = true;
+                else out.soundUse["whoosh"] = true;
+            } else if (contains(n, "Sun")) {
+                d.objectType = "sun";
+                p.pos = {point(e)};
+                p.cls = sizeClass(n);
+                if (p.cls.empty()) return failure(file, "sun \"" + n + "\" has no size class in its name");
+                p.rotationalSpeed = number(e, "sunSpeed");
+                p.flares = flares(e);
+                out.soundUse["impact_sun"] = true;
+                if (!p.flares.empty()) out.soundUse["eruption"] = true;
+            } else if (n == "blackHole") {
+                d.objectType = "blackHole";
+                p.pos = {point(e)};
+                p.rotationalSpeed = number(e, "blackHoleSpeed");
+                out.soundUse["black_hole"] = true;
+            } else if (n == "whiteHole") {
+                d.objectType = "whiteHole";
+                p.pos = {point(e)};
+                p.rotationalSpeed = number(e, "whiteHoleSpeed");
+            } else if (n == "wormHole") {
+                d.objectType = "wormHole";
+                if (e.children.empty()) return failure(file, "a wormHole has no exit (child element)");
+                p.pos = {point(e), point(e.children.front())};
+                p.rotationalSpeed = number(e, "wormHoleSpeed");
+                out.soundUse["wormhole_in"] = out.soundUse["wormhole_out"] = true;
+            } else if (n == "asteroid") {
+                d.objectType = "asteroid";
+                p.pos = {point(e)};
+                p.cls = e.attribute("class").value_or("");
+                p.randomRotation = isTrue(e, "randomRotation");
+                if (!p.randomRotation) p.rotationalSpeed = number(e, "rotationalSpeed");
+                p.initialForce = number(e, "force");
+                p.initialDirection = number(e, "direction");
+                if (isTrue(e, "swarm")) {
+                    SwarmDescription s;
+                    s.interval = {number(e, "swarmInterval1"), number(e, "swarmInterval2")};
+                    s.number = number(e, "swarmNumber");
+                    s.spread = number(e, "swarmSpread");
+                    s.delay = number(e, "swarmDelay");
+                    p.swarm = s;
+                }
+                out.soundUse["impact_asteroid"] = out.soundUse["impact_regular"] = true;
+                asteroids.push_back(std::move(d));
+                continue;
+            } else if (n == "cowBell") {
+                d.objectType = "cowBell";
+                p.pos = {point(e)};
+            } else {
+                continue; // other elements are not objects
+            }
+            if (!p.moons.empty()) out.soundUse["impact_regular"] = true;
+            out.objects.push_back(std::move(d));
+        }
+    }
+    // The factory builds every other object before the first asteroid.
+    for (auto& a : asteroids) out.objects.push_back(std::move(a));
+
+    out.disableDarkMatter = isTrue(root, "disableDarkMatter");
+    if (isTrue(root, "showTutorial")) {
+        auto f = number(root, "firstTutorial"), l = number(root, "lastTutorial");
+        if (f) out.firstTutorial = static_cast<int>(*f);
+        if (l) out.lastTutorial = static_cast<int>(*l);
+    }
+
+    // The cow's start: 100 in from the left and bottom edges without a "clovo" element;
+    // with one, x is raised to at least 100 then lowered to at most width - 100, and y is
+    // lowered to at most height - 100 then raised to at least 100.
+    if (!cow) {
+        out.cowStart = {100, out.height - 100};
+    } else {
+        double x = std::min(std::max(cow->x, 100.0), out.width - 100);
+        double y = std::max(std::min(cow->y, out.height - 100), 100.0);
+        out.cowStart = {x, y};
+    }
+    out.ok = true;
+    return out;
+}
+
+} // namespace clovo::LevelLoader

@@ -1,0 +1,125 @@
+#include "platform/Audio.h"
+#include "platform/Files.h"
+#include "platform/Physics.h"
+#include "platform/TestHarness.h"
+#include "platform/Clock.h"
+#include "platform/Timing.h"
+#include "platform/TweenTimerManager.h"
+#include "scripts/services/AdNetwork.h"
+#include "scripts/services/Achievements.h"
+#include "scripts/foundation/DataManager.h"
+#include "scripts/foundation/Main.h"
+#include "scripts/kit/Music.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using namespace clovo;
+
+namespace {
+
+class StartUp : public ::testing::Test {
+protected:
+    std::unique_ptr<engine::TestHarness> h;
+    int networkTests = 0;
+    bool networkUp = false;
+
+    void boot(const std::string& edition, const std::string& audio = "on") {
+        engine::HarnessConfig cfg;
+        cfg.edition = edition;
+        h = std::make_unique<engine::TestHarness>(cfg);
+        ASSERT_TRUE(h->ok());
+        DataManager::reset();
+        AdNetwork::reset();
+        Achievements::reset();
+        Main::reset();
+        if (audio != "on") {
+            json rec = DataManager::defaultRecord(edition);
+            rec["settings"]["audio"] = audio;
+            std::ofstream(engine::Files::documentPath("data.json")) << rec.dump();
+        }
+        Main::setNetworkTest([this] { return ++networkTests, networkUp; });
+        Main::Options o;
+        o.edition = edition;
+        Main::start(o);
+    }
+    // Long waits move the clock and the timers without drawing every frame.
+    void skip(double ms) {
+        for (double t = 0; t < ms; t += 500) {
+            engine::Clock::get().advance(500);
+            engine::timing::update();
+        }
+    }
+    void TearDown() override {
+        Main::setNetworkTest(nullptr);
+        Main::reset();
+        h.reset();
+        DataManager::reset();
+    }
+};
+
+} // namespace
+
+TEST_F(StartUp, FullEditionNeverTestsTheNetworkNorStartsAdverts) {
+    boot("full");
+    skip(130000);
+    EXPECT_EQ(networkTests, 0);
+    EXPECT_FALSE(AdNetwork::isActive());
+    EXPECT_EQ(flavor, "full");
+}
+
+TEST_F(StartUp, AdvertsStartOnceTheNetworkAnswersRetryingEveryMinute) {
+    boot("lite");
+    EXPECT_EQ(networkTests, 1);
+    EXPECT_FALSE(AdNetwork::isActive());
+    skip(59000);
+    EXPECT_EQ(networkTests, 1);
+    skip(1500);
+    EXPECT_EQ(networkTests, 2);
+    networkUp = true;
+    skip(60000);
+    EXPECT_EQ(networkTests, 3);
+    EXPECT_TRUE(AdNetwork::isActive());
+    skip(120000);
+    EXPECT_EQ(networkTests, 3); // no more attempts once they started
+}
+
+TEST_F(StartUp, WorldPausedSimulatorHasNoGameServiceFirstSceneFades) {
+    boot("full");
+    EXPECT_FALSE(engine::Physics::get().isRunning());
+    EXPECT_FALSE(Achievements::isInitialized()); // the desktop is this game's simulator
+    auto& scenes = engine::SceneManager::get();
+    EXPECT_TRUE(scenes.isChanging());
+    h->advance(450);
+    EXPECT_FALSE(scenes.isChanging());
+    EXPECT_EQ(scenes.currentSceneName(), "MainMenu");
+}
+
+TEST_F(StartUp, AudioSettingDecidesEffectsAndMusic) {
+    struct Case {
+        const char* audio;
+        double master;
+        bool music;
+    } cases[] = {{"on", 0.5, true}, {"soundOnly", 0.5, false}, {"off", 0.0, false}};
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.audio);
+        boot("full", c.audio);
+        h->frames(2);
+        EXPECT_DOUBLE_EQ(engine::Audio::get().getVolume(0), c.master);
+        EXPECT_EQ(Music::isPlaying(), c.music);
+        EXPECT_EQ(engine::Audio::get().reservedChannels(), 1); // music keeps channel 1
+        TearDown();
+    }
+}
+
+TEST_F(StartUp, ManagerCleanUpRunsEveryTwoSeconds) {
+    boot("full");
+    auto& m = engine::TweenTimerManager::get();
+    auto r = std::make_shared<engine::Rect>(1, 1);
+    engine::Stage::get().root()->insert(r);
+    m.to(r, {{"alpha", 0}}, {.time = 100});
+    std::size_t before = m.tweenCount();
+    h->advance(2100);
+    EXPECT_LT(m.tweenCount(), before);
+}
