@@ -4,15 +4,15 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
 jobs=$(nproc)
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
-cmake --build build -j"$jobs"
+cmake --preset release
+cmake --build --preset release -j"$jobs"
 # The window tests need a display: without one, give them a virtual X server (they skip
 # themselves when there is none at all).
 run=()
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null && xvfb-run -a true 2>/dev/null; then
   run=(xvfb-run -a -s "-screen 0 1280x800x24")
 fi
-"${run[@]}" ctest --test-dir build --output-on-failure -j"$jobs" --timeout 300
+"${run[@]}" ctest --preset release -j"$jobs"
 if [ -x ../shared/tools/check-assets ]; then
   ../shared/tools/check-assets build/resources --quiet
 fi
