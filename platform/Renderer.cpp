@@ -298,6 +298,7 @@ void Renderer::shutdown() {
     cache_.clear();
     failed_.clear();
     sizes_.clear();
+    resolved_.clear();
     for (auto* l : layers_) SDL_DestroyTexture(l);
     layers_.clear();
     if (maskScratch_) SDL_DestroyTexture(maskScratch_);
@@ -344,6 +345,7 @@ void Renderer::setResourceDir(const std::string& dir) {
 void Renderer::forgetImageLookups() {
     failed_.clear();
     sizes_.clear();
+    resolved_.clear();
 }
 
 namespace {
@@ -360,11 +362,21 @@ std::vector<Variant> variantOrder(double ppu) {
 } // namespace
 
 std::string Renderer::resolveImage(const std::string& path) const {
+    // Remembered per device suffix: particles ask for their images at every emission.
+    std::string key = Stage::get().metrics().imageSuffix();
+    key.push_back('|');
+    key.append(path);
+    if (auto it = resolved_.find(key); it != resolved_.end()) return it->second;
+    std::string found;
     for (auto& v : variantOrder(Stage::get().metrics().pixelsPerUnit)) {
         std::string f = withSuffix(path, v.suffix);
-        if (fileExists(resourcePath(f))) return f;
+        if (fileExists(resourcePath(f))) {
+            found = f;
+            break;
+        }
     }
-    return "";
+    resolved_.emplace(std::move(key), found);
+    return found;
 }
 
 bool Renderer::imageExists(const std::string& path) { return !resolveImage(path).empty(); }

@@ -175,17 +175,19 @@ public:
     // The texture of exactly this file, no variant choice (font pages, masks the game
     // picked itself). Base pixels = file pixels.
     std::shared_ptr<Texture> textureFile(const std::string& path);
-    // Whether any variant of the image exists (what texture() would load).
+    // Whether any variant of the image exists (what texture() would load). Answered from
+    // a table of the images looked up so far, so asking again opens no file.
     bool imageExists(const std::string& path);
     // Size in base pixels of the image ({0, 0} when missing). Reads only the header of a
     // PNG; the result is cached.
     std::pair<int, int> imageSize(const std::string& path);
-    // The file texture() would load for this path on this device ("" when none).
+    // The file texture() would load for this path on this device ("" when none);
+    // remembered, like imageExists, until forgetImageLookups() or setResourceDir().
     std::string resolveImage(const std::string& path) const;
     // Full file-system path of a resource-relative path.
     std::string resourcePath(const std::string& path) const;
     void setResourceDir(const std::string& dir); // also forgets cached lookups
-    // Forgets remembered failures and sizes (after files were added or replaced).
+    // Forgets remembered lookups, failures and sizes (after files were added or replaced).
     void forgetImageLookups();
     // Whether images loaded from now on may go into the atlas (on by default); images up
     // to kAtlasMaxSide pixels a side do, masks and bigger images never.
@@ -299,6 +301,7 @@ private:
     std::unordered_map<std::string, std::weak_ptr<Texture>> cache_;
     std::unordered_set<std::string> failed_;
     std::unordered_map<std::string, std::pair<int, int>> sizes_;
+    mutable std::unordered_map<std::string, std::string> resolved_; // suffix|path -> file ("" when none)
     RenderStats stats_;
 };
 

@@ -9,7 +9,18 @@ TweenTimerManager& TweenTimerManager::get() {
     return m;
 }
 
+namespace {
+// Drops finished entries once the list reaches `at`, and sets the next threshold to twice
+// what is left: the cost stays constant per entry, the list at most twice the live ones.
+template <class H> void pruneWhenGrown(std::vector<H>& list, std::size_t& at, std::size_t minimum) {
+    if (list.size() < at) return;
+    std::erase_if(list, [](const H& h) { return h->isDone(); });
+    at = std::max(minimum, 2 * list.size());
+}
+} // namespace
+
 TweenHandle TweenTimerManager::track(TweenHandle h) {
+    pruneWhenGrown(tweens_, pruneTweensAt_, kMinPrune);
     tweens_.push_back(h);
     return h;
 }
@@ -32,6 +43,7 @@ TweenHandle TweenTimerManager::from(std::weak_ptr<void> owner, std::vector<Tween
 
 TimerHandle TweenTimerManager::performWithDelay(double ms, TimerFn fn, int iterations) {
     auto h = timer::performWithDelay(ms, std::move(fn), iterations);
+    pruneWhenGrown(timers_, pruneTimersAt_, kMinPrune);
     timers_.push_back(h);
     return h;
 }
@@ -56,6 +68,7 @@ void TweenTimerManager::cancelAll() {
     auto timers = std::move(timers_);
     tweens_.clear();
     timers_.clear();
+    pruneTweensAt_ = pruneTimersAt_ = kMinPrune;
     for (auto& t : tweens)
         t->cancel();
     for (auto& t : timers)

@@ -9,7 +9,10 @@
 //   run (a pause menu opened after pauseAll animates normally). resumeAll resumes every
 //   paused one of the manager's, and a paused one carries on from where it stood: a timer
 //   paused with 300 ms left fires 300 ms after the resume.
-// - cleanUp drops finished ones from the lists (start-up runs it every 2000 ms).
+// - cleanUp drops finished ones from the lists (start-up runs it every 2000 ms). The
+//   manager also drops them by itself whenever a list has doubled since it last did, so
+//   a run that never calls cleanUp (a checker or soak run without drawing, a benchmark)
+//   holds at most about twice the tweens and timers alive at once.
 // Handles are the ordinary TweenHandle / TimerHandle: cancel, pause, resume and
 // remaining() work on each one. Cancelling is immediate.
 
@@ -52,6 +55,9 @@ class TweenTimerManager {
     TweenHandle track(TweenHandle h);
     std::vector<TweenHandle> tweens_;
     std::vector<TimerHandle> timers_;
+    // List sizes at which finished entries are next dropped (twice the size after the last time).
+    std::size_t pruneTweensAt_ = kMinPrune, pruneTimersAt_ = kMinPrune;
+    static constexpr std::size_t kMinPrune = 64;
 };
 
 } // namespace engine

@@ -447,6 +447,27 @@ TEST_F(RenderTest, ImageSizeIsInBasePixels) {
     EXPECT_FALSE(Renderer::get().imageExists("images/nothing.gnp"));
 }
 
+// Particles ask whether their images exist at every emission: the answer comes from the
+// table of images looked up so far, not from the disk, until the lookups are forgotten.
+TEST_F(RenderTest, ImageLookupsAreRememberedUntilForgotten) {
+    writeSolid(res / "images/comes_and_goes@2x.gnp", 4, 4, {0, 255, 0, 255});
+    auto& r = Renderer::get();
+    EXPECT_FALSE(r.imageExists("images/arrives_later.gnp"));
+    EXPECT_TRUE(r.imageExists("images/comes_and_goes.gnp"));
+    fs::remove(res / "images/comes_and_goes@2x.gnp");
+    writeSolid(res / "images/arrives_later.gnp", 4, 4, {0, 255, 0, 255});
+    EXPECT_TRUE(r.imageExists("images/comes_and_goes.gnp")) << "asked the disk again";
+    EXPECT_EQ(r.resolveImage("images/comes_and_goes.gnp"), "images/comes_and_goes@2x.gnp");
+    EXPECT_FALSE(r.imageExists("images/arrives_later.gnp")) << "asked the disk again";
+    r.forgetImageLookups();
+    EXPECT_FALSE(r.imageExists("images/comes_and_goes.gnp"));
+    EXPECT_TRUE(r.imageExists("images/arrives_later.gnp"));
+    r.setResourceDir(testpaths::tempDir("render_elsewhere").string());
+    EXPECT_FALSE(r.imageExists("images/arrives_later.gnp")) << "another folder, other images";
+    r.setResourceDir(res.string());
+    fs::remove(res / "images/arrives_later.gnp");
+}
+
 TEST_F(RenderTest, MissingOrCorruptImageLogsOneLineAndDrawsNothing) {
     std::vector<std::string> lines;
     setLogSink([&](const std::string& l) { lines.push_back(l); });
