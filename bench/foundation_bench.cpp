@@ -34,7 +34,7 @@ void BM_InitializeFullRecord(benchmark::State& state) {
     engine::Files::setDocumentsDir(scratch());
     engine::Files::setResourceDir(scratch());
     DataManager::setEditionOverride("full");
-    json rec = DataManager::defaultRecord("full");
+    json rec = DataManager::defaultRecord(Edition::full);
     for (auto& g : rec["galaxies"])
         for (auto& l : g["levels"]) l["highscore"] = 12345, l["onSlide"] = 1;
     std::string text = rec.dump();

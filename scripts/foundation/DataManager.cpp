@@ -3,16 +3,14 @@
 #include "platform/Base64.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
-#include "scripts/foundation/Config.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <cmath>
 #include <string_view>
+#include <type_traits>
 
 namespace clovo {
-
-std::string flavor = "full";
 
 namespace DataManager {
 
@@ -21,17 +19,17 @@ namespace {
 json g_record;
 std::string g_override;
 
+// Colour and name of each galaxy; how many an edition has and the cowbells that open
+// them are edition facts (Edition.h).
 struct GalaxyDefault {
     const char* color;
     const char* name;
-    int toUnlockLite; // -1: not in the lite edition
-    int toUnlockFull;
 };
 constexpr GalaxyDefault kGalaxies[] = {
-    {"blue", "Galaxy_1", 0, 0},
-    {"green", "Galaxy_2", 12, 36},
-    {"yellow", "Galaxy_3", -1, 72},
-    {"redOrange", "Galaxy_4", -1, 108},
+    {"blue", "Galaxy_1"},
+    {"green", "Galaxy_2"},
+    {"yellow", "Galaxy_3"},
+    {"redOrange", "Galaxy_4"},
 };
 
 struct Goal {
@@ -94,13 +92,13 @@ json defaultLevel(bool unlocked) {
     return json{{"unlocked", unlocked}, {"highscore", 0}, {"cowBellsCollected", 0}, {"withoutDarkMatter", false}};
 }
 
-json defaultGalaxy(int index, const std::string& inForce, int levelCount) {
+json defaultGalaxy(int index, Edition inForce, int levelCount) {
     const GalaxyDefault& d = kGalaxies[index];
     json levels = json::array();
     for (int l = 0; l < levelCount; ++l) levels.push_back(defaultLevel(l == 0));
     return json{{"color", d.color},
                 {"unlocked", index == 0},
-                {"cowBellsToUnlock", inForce == "lite" ? d.toUnlockLite : d.toUnlockFull},
+                {"cowBellsToUnlock", editionFacts(inForce).cowBellsToUnlock[index]},
                 {"name", d.name},
                 {"cowBellsCollected", 0},
                 {"levelCount", levelCount},
@@ -120,12 +118,13 @@ json defaultLeaderboards() {
     return l;
 }
 
-json appSection(const EditionInfo& e) {
+json appSection(Edition e) {
+    const StoreIds ids = storeIds(e);
     return json{{"version", kDataVersion},
-                {"appleID", e.appleID},
-                {"bundleID", e.bundleID},
-                {"androidID", e.androidID},
-                {"flavor", e.name}};
+                {"appleID", ids.appleID},
+                {"bundleID", ids.bundleID},
+                {"androidID", ids.androidID},
+                {"flavor", editionName(e)}};
 }
 
 // ---- type repair: a field of the wrong JSON type counts as missing.
@@ -223,18 +222,16 @@ bool mergeSettings(json& record) {
     return changed;
 }
 
-std::string resolveFlavor(const json& stored, const std::string& fileEdition) {
-    if (!stored.is_string()) return fileEdition;
-    const std::string& s = stored.get_ref<const std::string&>();
-    if (s == fileEdition) return s;
-    // A stored "free" or "lite" stays when the build names the other of these two.
-    bool storedAd = s == "free" || s == "lite";
-    bool fileAd = fileEdition == "free" || fileEdition == "lite";
-    if (storedAd && fileAd) return s;
+Edition resolveFlavor(const json& stored, Edition fileEdition) {
+    std::optional<Edition> s = stored.is_string() ? parseEdition(stored.get_ref<const std::string&>()) : std::nullopt;
+    if (!s) return fileEdition;
+    // A stored edition with adverts ("free", "lite") stays when the build names the other
+    // of these two.
+    if (editionFacts(*s).adverts && editionFacts(fileEdition).adverts) return *s;
     return fileEdition;
 }
 
-bool mergeApp(json& record, const EditionInfo& file) {
+bool mergeApp(json& record, Edition file) {
     auto it = record.find("app");
     if (it == record.end() || !it->is_object()) {
         record["app"] = appSection(file);
@@ -249,7 +246,7 @@ bool mergeApp(json& record, const EditionInfo& file) {
             changed = true;
         }
     }
-    std::string f = resolveFlavor(app.value("flavor", json()), file.name);
+    json f = std::string(editionName(resolveFlavor(app.value("flavor", json()), file)));
     if (!app.contains("flavor") || app["flavor"] != f) {
         app["flavor"] = f;
         changed = true;
@@ -280,7 +277,7 @@ bool mergeLevel(json& level, std::size_t index) {
     return changed;
 }
 
-bool mergeGalaxies(json& record, const std::string& inForce, int levelCount) {
+bool mergeGalaxies(json& record, Edition inForce, int levelCount) {
     bool changed = false;
     auto it = record.find("galaxies");
     if (it == record.end() || !it->is_array()) {
@@ -288,7 +285,7 @@ bool mergeGalaxies(json& record, const std::string& inForce, int levelCount) {
         changed = true;
     }
     json& list = record["galaxies"];
-    std::size_t want = inForce == "lite" ? 2 : 4;
+    std::size_t want = static_cast<std::size_t>(editionFacts(inForce).galaxies);
     if (list.size() < want) {
         for (std::size_t g = list.size(); g < want; ++g) list.push_back(defaultGalaxy(static_cast<int>(g), inForce, levelCount));
         changed = true;
@@ -384,48 +381,32 @@ bool mergeLeaderboards(json& record) {
     return changed;
 }
 
-bool isEditionName(const std::string& s) { return s == "full" || s == "free" || s == "lite"; }
-
 } // namespace
-
-EditionInfo edition(const std::string& name) {
-    EditionInfo e;
-    e.name = isEditionName(name) ? name : "full";
-    e.levelsPerGalaxy = e.name == "lite" ? 8 : 24;
-    e.galaxies = e.name == "lite" ? 2 : 4;
-    e.adverts = e.name != "full";
-    const Config& c = Config::get();
-    std::string base = "/editions/" + e.name + "/";
-    e.appleID = c.integer(base + "appleID");
-    e.bundleID = c.text(base + "bundleID");
-    e.androidID = c.text(base + "androidID");
-    return e;
-}
 
 void setEditionOverride(const std::string& name) { g_override = name; }
 
-std::string readEditionFile() {
+Edition readEditionFile() {
     if (!g_override.empty()) {
-        if (isEditionName(g_override)) return g_override;
+        if (auto e = parseEdition(g_override)) return *e;
         engine::log("Edition override \"" + g_override + "\" is not full, free or lite; using the edition file");
     }
     auto text = engine::Files::readResource("flavor");
     if (!text) {
         engine::log("The edition file \"flavor\" is missing; running as the full edition");
-        return "full";
+        return Edition::full;
     }
-    std::string decoded = engine::base64Decode(*text).value_or("");
-    if (!isEditionName(decoded)) {
+    auto decoded = parseEdition(engine::base64Decode(*text).value_or(""));
+    if (!decoded) {
         engine::log("The edition file \"flavor\" does not name full, free or lite; running as the full edition");
-        return "full";
+        return Edition::full;
     }
-    return decoded;
+    return *decoded;
 }
 
-json defaultRecord(const std::string& editionName) {
-    EditionInfo e = edition(editionName);
+json defaultRecord(Edition e) {
+    const EditionFacts& f = editionFacts(e);
     json galaxies = json::array();
-    for (int g = 0; g < e.galaxies; ++g) galaxies.push_back(defaultGalaxy(g, e.name, e.levelsPerGalaxy));
+    for (int g = 0; g < f.galaxies; ++g) galaxies.push_back(defaultGalaxy(g, e, f.levelsPerGalaxy));
     return json{{"app", appSection(e)},
                 {"rating", defaultRating()},
                 {"settings", defaultSettings()},
@@ -434,18 +415,17 @@ json defaultRecord(const std::string& editionName) {
                 {"leaderboards", defaultLeaderboards()}};
 }
 
-bool merge(json& rec, const std::string& fileEdition) {
+bool merge(json& rec, Edition fileEdition) {
     bool changed = false;
     if (!rec.is_object()) {
         rec = json::object();
         changed = true;
     }
-    EditionInfo file = edition(fileEdition);
     changed |= mergeSettings(rec);
-    changed |= mergeApp(rec, file);
+    changed |= mergeApp(rec, fileEdition);
     changed |= mergeRating(rec);
-    std::string inForce = rec["app"]["flavor"].get<std::string>();
-    changed |= mergeGalaxies(rec, inForce, file.levelsPerGalaxy);
+    Edition inForce = parseEdition(rec["app"]["flavor"].get<std::string>()).value_or(fileEdition);
+    changed |= mergeGalaxies(rec, inForce, editionFacts(fileEdition).levelsPerGalaxy);
     changed |= mergeAchievements(rec);
     changed |= mergeLeaderboards(rec);
     return changed;
@@ -463,16 +443,16 @@ static void removeStaleTemporaries(const std::string& fileName) {
     }
 }
 
-std::string initialize() {
+Edition initialize() {
     removeStaleTemporaries("data.json");
-    std::string fileEdition = readEditionFile();
+    Edition fileEdition = readEditionFile();
     auto stored = load();
     bool changed = !stored.has_value();
     g_record = stored.value_or(json::object());
     if (!stored) g_record = defaultRecord(fileEdition);
     changed |= merge(g_record, fileEdition);
     if (changed) save();
-    flavor = g_record["app"]["flavor"].get<std::string>();
+    flavor = parseEdition(g_record["app"]["flavor"].get<std::string>()).value_or(fileEdition);
     return flavor;
 }
 
@@ -487,6 +467,33 @@ void setData(const std::string& section, json value) {
     g_record[section] = std::move(value);
     save();
 }
+
+namespace {
+
+template <class View> View view() {
+    const json* s = getData(SectionOf<View>::name);
+    if constexpr (std::is_same_v<View, Galaxies>) {
+        if (!s || !s->is_array()) return {};
+    }
+    return s ? s->get<View>() : View{};
+}
+
+template <class View> void put(const View& v) { setData(SectionOf<View>::name, json(v)); }
+
+} // namespace
+
+AppRecord app() { return view<AppRecord>(); }
+Settings settings() { return view<Settings>(); }
+RatingRecord rating() { return view<RatingRecord>(); }
+Galaxies galaxies() { return view<Galaxies>(); }
+AchievementTable achievements() { return view<AchievementTable>(); }
+LeaderboardTable leaderboards() { return view<LeaderboardTable>(); }
+
+void setData(const Settings& section) { put(section); }
+void setData(const RatingRecord& section) { put(section); }
+void setData(const Galaxies& section) { put(section); }
+void setData(const AchievementTable& section) { put(section); }
+void setData(const LeaderboardTable& section) { put(section); }
 
 std::optional<json> load(const std::string& fileName) {
     auto text = engine::Files::readDocument(fileName);

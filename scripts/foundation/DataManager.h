@@ -18,38 +18,24 @@
 #include <optional>
 #include <string>
 
+#include "scripts/foundation/Edition.h"
+#include "scripts/foundation/SaveRecord.h"
+
 namespace clovo {
 
 using json = nlohmann::json;
-
-// The edition in force: "full", "free" or "lite". Set once by start-up from
-// DataManager::initialize().
-extern std::string flavor;
 
 namespace DataManager {
 
 constexpr int kDataVersion = 104;
 
-struct EditionInfo {
-    std::string name;       // "full", "free", "lite"
-    int levelsPerGalaxy = 24;
-    int galaxies = 4;
-    bool adverts = false;
-    long long appleID = 0;  // numeric app-store id (configuration)
-    std::string bundleID;   // iOS bundle id (configuration)
-    std::string androidID;  // Android package id (configuration)
-};
-
-// The edition's table row plus its store ids from the build's configuration.
-EditionInfo edition(const std::string& name);
-
 // Reads and decodes the resource file "flavor" (Base64). A run may override it
 // (the --edition option): setEditionOverride("lite"). An empty override clears it.
-std::string readEditionFile();
+Edition readEditionFile();
 void setEditionOverride(const std::string& name);
 
 // Runs the start-up merge and answers the edition in force (app.flavor).
-std::string initialize();
+Edition initialize();
 
 // The live section of that name, or nullptr. Callers change it in place and hand it back
 // with setData.
@@ -57,6 +43,23 @@ json* getData(const std::string& section);
 
 // Puts the value in as that section and writes the whole record at once.
 void setData(const std::string& section, json value);
+
+// ---- the sections as typed views (see SaveRecord.h)
+// A copy of the live section; a section that is missing or not of its type reads as the
+// view's defaults. Change it and hand it back with setData, which puts it in whole and
+// writes the record at once; fields the view does not know survive.
+AppRecord app();
+Settings settings();
+RatingRecord rating();
+Galaxies galaxies();
+AchievementTable achievements();
+LeaderboardTable leaderboards();
+
+void setData(const Settings& section);
+void setData(const RatingRecord& section);
+void setData(const Galaxies& section);
+void setData(const AchievementTable& section);
+void setData(const LeaderboardTable& section);
 
 // Reads and decodes a JSON file from the documents folder; nothing when the file is
 // missing, empty or not valid JSON.
@@ -69,11 +72,11 @@ bool save(const json* record = nullptr, const std::string& fileName = "data.json
 // ---- the merge, usable without files (tests, tools)
 
 // The default record for an edition.
-json defaultRecord(const std::string& editionName);
+json defaultRecord(Edition edition);
 
 // Brings a stored record in line with the defaults for the edition named by the edition
 // file; answers whether anything was changed (which makes initialize write the file).
-bool merge(json& record, const std::string& fileEdition);
+bool merge(json& record, Edition fileEdition);
 
 // The live record (tests).
 json& record();

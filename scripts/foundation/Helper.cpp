@@ -197,22 +197,22 @@ bool testNetworkConnection() {
 
 bool checkChristmas() { return engine::device::localDate().month == 12; }
 
-std::string appstoreLink(bool own, const std::string& edition, const PlatformFlags& p) {
+std::string appstoreLink(bool own, Edition edition, const PlatformFlags& p) {
     long long appleID = 0;
     std::string androidID;
     if (own) {
         // The running edition's ids, as the save record's app section holds them.
         const json* app = DataManager::getData("app");
         if (app && app->is_object()) {
-            appleID = app->value("appleID", 0LL);
-            androidID = app->value("androidID", std::string());
+            AppRecord record = app->get<AppRecord>();
+            appleID = record.appleID, androidID = record.androidID;
         } else {
-            auto e = DataManager::edition(edition);
-            appleID = e.appleID, androidID = e.androidID;
+            StoreIds ids = storeIds(edition);
+            appleID = ids.appleID, androidID = ids.androidID;
         }
     } else {
-        auto e = DataManager::edition(edition == "lite" ? "free" : "full");
-        appleID = e.appleID, androidID = e.androidID;
+        StoreIds ids = storeIds(editionFacts(edition).upgrade);
+        appleID = ids.appleID, androidID = ids.androidID;
     }
     if (p.ios) return "itms-apps://itunes.apple.com/app/id" + std::to_string(appleID);
     if (p.android) return "market://details?id=" + androidID;

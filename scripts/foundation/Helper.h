@@ -7,6 +7,7 @@
 // Helper::init() runs once early in start-up and fills in the globals below.
 
 #include "platform/Display.h"
+#include "scripts/foundation/Edition.h"
 
 #include <functional>
 #include <memory>
@@ -114,7 +115,7 @@ bool checkChristmas();
 // id; on any other platform the link is empty and nothing opens. Answers the link.
 std::string goToAppstore(bool own = false);
 // The link goToAppstore opens for an edition and a platform record (tests, tools).
-std::string appstoreLink(bool own, const std::string& edition, const PlatformFlags& p);
+std::string appstoreLink(bool own, Edition edition, const PlatformFlags& p);
 
 // Horizontal swipe detector for touch handlers: a tenth of the screen width within
 // 300 ms. Always answers true (the touch is consumed).

@@ -67,7 +67,7 @@ void start(const Options& options) {
     if (!options.edition.empty()) DataManager::setEditionOverride(options.edition);
     flavor = DataManager::initialize();                            // 5
 
-    if (flavor != "full") startAdverts();                          // 6
+    if (editionFacts(flavor).adverts) startAdverts();              // 6
 
     if (platform.ios || platform.android) Achievements::init();    // 7
 
@@ -75,13 +75,12 @@ void start(const Options& options) {
         2000, [] { engine::TweenTimerManager::get().cleanUp(); }, 0);
 
     Music::start();                                                // 9
-    const json* settings = DataManager::getData("settings");
-    std::string audio = settings ? settings->value("audio", std::string("on")) : std::string("on");
-    if (audio == "off") {
+    const AudioSetting audio = DataManager::settings().audio;
+    if (audio == AudioSetting::off) {
         Sound::mute();
     } else {
         Sound::unmute();
-        if (audio == "on") Music::play();
+        if (audio == AudioSetting::on) Music::play();
     }
 
     scenes.attachToStage();                                        // 10

@@ -93,7 +93,9 @@ TrailLayout layoutTrail(double fromX, double fromY, double toX, double toY, cons
 
 std::string nextThoughtKey(bool editionThought) {
     ThoughtState& s = run().s;
-    if (editionThought) return flavor == "lite" ? "Free_Version_Thought" : "Full_Version_Thought";
+    // The thought that advertises the bigger edition names the one to upgrade to.
+    if (editionThought)
+        return editionFacts(flavor).upgrade == Edition::free ? "Free_Version_Thought" : "Full_Version_Thought";
     if (s.december && s.decemberCounter == 1) {
         s.decemberCounter = 2;
         return "Christmas_Thought";

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <vector>
 
 #include "platform/Device.h"
 #include "platform/Events.h"
@@ -56,106 +57,98 @@ std::string googleId(const std::string& table, const std::string& key) {
     return id;
 }
 
-bool ownKey(const std::string& key) {
-    const std::string suffix = "_lite";
-    bool lite =
-        key.size() >= suffix.size() && key.compare(key.size() - suffix.size(), suffix.size(), suffix) == 0;
-    return flavor == "lite" ? lite : key.rfind("grp.", 0) == 0;
-}
-
-json* section(const char* name) {
-    json* s = DataManager::getData(name);
-    return s && s->is_object() ? s : nullptr;
-}
-
-void save(const char* name) {
-    if (json* s = section(name)) DataManager::setData(name, *s);
-}
-
-double number(const json& entry, const char* field) {
-    auto it = entry.find(field);
-    return it != entry.end() && it->is_number() ? it->get<double>() : 0.0;
-}
-
-bool flag(const json& entry, const char* field) {
-    auto it = entry.find(field);
-    return it != entry.end() && it->is_boolean() && it->get<bool>();
-}
-
-double percentOf(const json& entry, double score) {
-    double goal = number(entry, "goal");
-    return goal > 0 ? score / goal * 100.0 : 100.0;
-}
+// A request to the game service, sent once the section it changed has been saved.
+struct Outgoing {
+    std::string id;  // the service's identifier (the stored key on Game Center)
+    double value;    // percent complete or score
+    std::string key; // the stored key, whose entry the answer marks
+};
 
 // The answer to a report or a submission marks the entry as it stands then.
-engine::GameServiceListener markAnswer(const char* sectionName, std::string key) {
-    return [sectionName, key = std::move(key)](const engine::GameServiceEvent& e) {
-        json* s = section(sectionName);
-        if (!s || !s->contains(key) || !(*s)[key].is_object()) return;
-        (*s)[key]["uploadFailed"] = !e.data;
+template <class Table, class Read> engine::GameServiceListener markAnswer(Read read, std::string key) {
+    return [read, key = std::move(key)](const engine::GameServiceEvent& e) {
+        Table table = read();
+        auto* entry = table.find(key);
+        if (!entry) return;
+        entry->uploadFailed = !e.data;
         if (!e.data)
             engine::log("Game service: \"" + key + "\" was not accepted" +
                         (e.errorMessage.empty() ? "" : " (" + e.errorMessage + ")"));
-        save(sectionName);
+        DataManager::setData(table);
     };
 }
 
-// Sends the achievement (stored key, percent); the caller saves the section.
-void report(const std::string& key, double percent) {
-    json* s = section("achievements");
-    if (!s || !s->contains(key)) return;
-    json& entry = (*s)[key];
-    if (percent >= 100) entry["unlocked"] = true;
-    engine::GameServiceProvider* p = service();
-    if (!p) {
-        entry["uploadFailed"] = true;
+double percentOf(const AchievementEntry& entry, double score) {
+    return entry.goal > 0 ? score / entry.goal * 100.0 : 100.0;
+}
+
+// Marks the achievement for a report (stored key, percent) and adds the request to `out`;
+// the caller saves the section, then sends.
+void prepareReport(AchievementEntry& entry, const std::string& key, double percent, std::vector<Outgoing>& out) {
+    if (percent >= 100) entry.unlocked = true;
+    if (!service()) {
+        entry.uploadFailed = true;
         return;
     }
     if (isGameCenter()) {
-        p->unlockAchievement({key, percent, true}, markAnswer("achievements", key));
+        out.push_back({key, percent, key});
         return;
     }
     if (percent < 100) return; // Google Play Games hears only of completed ones
     std::string id = googleId("achievements", key);
     if (id.empty()) {
-        entry["uploadFailed"] = true;
+        entry.uploadFailed = true;
         return;
     }
-    p->unlockAchievement({id, percent, true}, markAnswer("achievements", key));
+    out.push_back({id, percent, key});
 }
 
-void submit(const std::string& key, double value) {
-    json* s = section("leaderboards");
-    if (!s || !s->contains(key)) return;
-    engine::GameServiceProvider* p = service();
-    std::string category = isGameCenter() ? key : googleId("leaderboards", key);
-    if (!p || category.empty()) {
-        (*s)[key]["uploadFailed"] = true;
+void prepareSubmit(LeaderboardEntry& entry, const std::string& key, std::vector<Outgoing>& out) {
+    std::string category = service() ? (isGameCenter() ? key : googleId("leaderboards", key)) : std::string();
+    if (category.empty()) {
+        entry.uploadFailed = true;
         return;
     }
-    p->setHighScore({category, value}, markAnswer("leaderboards", key));
+    out.push_back({category, entry.score, key});
 }
 
-// Everything that failed to go out goes out again.
+void sendReports(const std::vector<Outgoing>& out) {
+    for (const Outgoing& o : out)
+        if (engine::GameServiceProvider* p = service())
+            p->unlockAchievement({o.id, o.value, true},
+                                 markAnswer<AchievementTable>(&DataManager::achievements, o.key));
+}
+
+void sendScores(const std::vector<Outgoing>& out) {
+    for (const Outgoing& o : out)
+        if (engine::GameServiceProvider* p = service())
+            p->setHighScore({o.id, o.value}, markAnswer<LeaderboardTable>(&DataManager::leaderboards, o.key));
+}
+
+// Everything of this edition that failed to go out goes out again.
 void retryUploads() {
-    if (json* s = section("achievements")) {
-        std::vector<std::pair<std::string, double>> todo;
-        for (auto& [key, entry] : s->items())
-            if (ownKey(key) && entry.is_object() && flag(entry, "uploadFailed"))
-                todo.emplace_back(key, percentOf(entry, number(entry, "score")));
-        for (auto& [key, percent] : todo)
-            report(key, percent);
-        if (!todo.empty()) save("achievements");
+    {
+        AchievementTable table = DataManager::achievements();
+        std::vector<Outgoing> out;
+        bool any = false;
+        for (auto& [key, entry] : table.entries)
+            if (ownsKey(flavor, key) && entry.uploadFailed) {
+                any = true;
+                prepareReport(entry, key, percentOf(entry, entry.score), out);
+            }
+        if (any) DataManager::setData(table);
+        sendReports(out);
     }
-    if (json* s = section("leaderboards")) {
-        std::vector<std::pair<std::string, double>> todo;
-        for (auto& [key, entry] : s->items())
-            if (ownKey(key) && entry.is_object() && flag(entry, "uploadFailed"))
-                todo.emplace_back(key, number(entry, "score"));
-        for (auto& [key, value] : todo)
-            submit(key, value);
-        if (!todo.empty()) save("leaderboards");
-    }
+    LeaderboardTable table = DataManager::leaderboards();
+    std::vector<Outgoing> out;
+    bool any = false;
+    for (auto& [key, entry] : table.entries)
+        if (ownsKey(flavor, key) && entry.uploadFailed) {
+            any = true;
+            prepareSubmit(entry, key, out);
+        }
+    if (any) DataManager::setData(table);
+    sendScores(out);
 }
 
 void signedIn() {
@@ -226,12 +219,8 @@ std::string providerName() {
     return {};
 }
 
-std::string storedKey(const std::string& baseKey, const std::string& edition) {
-    return edition == "lite" ? baseKey + "_lite" : "grp." + baseKey;
-}
-
 std::string storedKey(const std::string& baseKey) {
-    return storedKey(baseKey, flavor);
+    return clovo::storedKey(flavor, baseKey);
 }
 
 void initialize() {
@@ -255,33 +244,34 @@ void init() {
 }
 
 void update(const std::string& baseKey, double amount, bool absolute) {
-    json* s = section("achievements");
-    if (!s) return;
-    std::string key = storedKey(baseKey);
-    auto it = s->find(key);
-    if (it == s->end() || !it->is_object() || flag(*it, "unlocked")) return;
-    double score = absolute ? amount : number(*it, "score") + amount;
+    AchievementTable table = DataManager::achievements();
+    const std::string key = storedKey(baseKey);
+    AchievementEntry* entry = table.find(key);
+    if (!entry || entry->unlocked) return;
+    const double score = absolute ? amount : entry->score + amount;
+    std::vector<Outgoing> out;
     if (g_signedIn)
-        report(key, percentOf(*it, score));
+        prepareReport(*entry, key, percentOf(*entry, score), out);
     else
-        (*it)["uploadFailed"] = true;
-    (*s)[key]["score"] = score;
-    save("achievements");
+        entry->uploadFailed = true;
+    entry->score = score;
+    DataManager::setData(table);
+    sendReports(out);
 }
 
 void updateHighscore(const std::string& baseKey, double amount) {
-    json* s = section("leaderboards");
-    if (!s) return;
-    std::string key = storedKey(baseKey);
-    auto it = s->find(key);
-    if (it == s->end() || !it->is_object()) return;
-    double total = number(*it, "score") + amount;
+    LeaderboardTable table = DataManager::leaderboards();
+    const std::string key = storedKey(baseKey);
+    LeaderboardEntry* entry = table.find(key);
+    if (!entry) return;
+    entry->score += amount;
+    std::vector<Outgoing> out;
     if (g_signedIn)
-        submit(key, total);
+        prepareSubmit(*entry, key, out);
     else
-        (*it)["uploadFailed"] = true;
-    (*s)[key]["score"] = total;
-    save("leaderboards");
+        entry->uploadFailed = true;
+    DataManager::setData(table);
+    sendScores(out);
 }
 
 bool isLoggedIn() {

@@ -68,10 +68,9 @@ void logIn();
 bool showAchievements();
 bool showLeaderboards();
 
-// The stored key of a base key in the edition in force (`flavor`).
+// The stored key of a base key in the edition in force (`flavor`); clovo::storedKey
+// gives it for any edition.
 std::string storedKey(const std::string& baseKey);
-// The stored key of a base key in a given edition.
-std::string storedKey(const std::string& baseKey, const std::string& edition);
 // "gamecenter", "google" or "" (no provider) for the platform flags in force.
 std::string providerName();
 

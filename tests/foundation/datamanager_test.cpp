@@ -38,7 +38,10 @@ protected:
         fs::remove_all(docs);
     }
     void store(const json& j) { std::ofstream(docs / "data.json") << j.dump(); }
-    void storeFixture(const std::string& name) { fs::copy_file(testpaths::fixtures() / "save" / name, docs / "data.json"); }
+    void storeFixture(const std::string& name, bool replace = false) {
+        if (replace) fs::remove(docs / "data.json");
+        fs::copy_file(testpaths::fixtures() / "save" / name, docs / "data.json");
+    }
     static std::string slurp(const fs::path& p) {
         std::ifstream in(p, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), {}};
@@ -49,7 +52,7 @@ protected:
     }
     std::string start(const std::string& edition) {
         DataManager::setEditionOverride(edition);
-        return DataManager::initialize();
+        return std::string(editionName(DataManager::initialize()));
     }
 };
 
@@ -94,7 +97,7 @@ TEST_F(SaveStore, FirstStartPerEdition) {
 }
 
 TEST_F(SaveStore, LiteRecordOpenedByFullBuildGrowsAndKeepsProgress) {
-    json lite = DataManager::defaultRecord("lite");
+    json lite = DataManager::defaultRecord(Edition::lite);
     lite["galaxies"][0]["levels"][0]["highscore"] = 4200;
     lite["galaxies"][0]["levels"][0]["cowBellsCollected"] = 3;
     lite["galaxies"][0]["levels"][1]["unlocked"] = true;
@@ -112,11 +115,11 @@ TEST_F(SaveStore, LiteRecordOpenedByFullBuildGrowsAndKeepsProgress) {
     EXPECT_EQ(rec["galaxies"][0]["levels"][0]["highscore"], 4200);
     EXPECT_EQ(rec["galaxies"][0]["levels"][1]["unlocked"], true);
     EXPECT_EQ(rec["galaxies"][0]["cowBellsCollected"], 3);
-    EXPECT_EQ(rec["app"]["appleID"], DataManager::edition("full").appleID);
+    EXPECT_EQ(rec["app"]["appleID"], storeIds(Edition::full).appleID);
 }
 
 TEST_F(SaveStore, FullRecordOpenedByLiteBuildIsCutToFit) {
-    json full = DataManager::defaultRecord("full");
+    json full = DataManager::defaultRecord(Edition::full);
     full["galaxies"][0]["levels"][3]["cowBellsCollected"] = 2;
     full["galaxies"][0]["levels"][10]["cowBellsCollected"] = 3; // cut away with level 11
     store(full);
@@ -129,17 +132,17 @@ TEST_F(SaveStore, FullRecordOpenedByLiteBuildIsCutToFit) {
 }
 
 TEST_F(SaveStore, StoredFreeAndLiteKeepTheirEditionAgainstEachOther) {
-    json free = DataManager::defaultRecord("free");
+    json free = DataManager::defaultRecord(Edition::free);
     store(free);
     EXPECT_EQ(start("lite"), "free");
     DataManager::reset();
-    json lite = DataManager::defaultRecord("lite");
+    json lite = DataManager::defaultRecord(Edition::lite);
     store(lite);
     EXPECT_EQ(start("free"), "lite");
 }
 
 TEST_F(SaveStore, CowbellSumIsCorrectedAndWritten) {
-    json rec = DataManager::defaultRecord("full");
+    json rec = DataManager::defaultRecord(Edition::full);
     rec["galaxies"][0]["cowBellsCollected"] = 5;
     rec["galaxies"][0]["levels"][0]["cowBellsCollected"] = 3;
     rec["galaxies"][0]["levels"][1]["cowBellsCollected"] = 3;
@@ -150,7 +153,7 @@ TEST_F(SaveStore, CowbellSumIsCorrectedAndWritten) {
 }
 
 TEST_F(SaveStore, WrongGoalIsCorrectedWithoutCountingAsAChange) {
-    json rec = DataManager::defaultRecord("full");
+    json rec = DataManager::defaultRecord(Edition::full);
     rec["achievements"]["grp.dark_what"]["goal"] = 40;
     store(rec);
     start("full");
@@ -159,7 +162,7 @@ TEST_F(SaveStore, WrongGoalIsCorrectedWithoutCountingAsAChange) {
 }
 
 TEST_F(SaveStore, MissingSettingsKeyIsAddedAndOthersKept) {
-    json rec = DataManager::defaultRecord("full");
+    json rec = DataManager::defaultRecord(Edition::full);
     rec["settings"].erase("currentInstructionSlide");
     rec["settings"]["audio"] = "soundOnly";
     rec["settings"]["currentZoomFactor"] = 0.25;
@@ -251,6 +254,125 @@ TEST_F(SaveStore, SetDataWritesAtOnceAndGetDataIsLive) {
     EXPECT_EQ(DataManager::getData("nothing"), nullptr);
 }
 
+// Records written by the game before the sections had typed views: they load without a
+// write, and every section read through its view and handed back gives the same bytes.
+TEST_F(SaveStore, EarlierRecordsLoadUnchangedAndWriteBackByteForByte) {
+    const std::pair<const char*, const char*> cases[] = {{"played_full.json", "full"},
+                                                         {"first_start_lite.json", "lite"}};
+    for (auto [file, edition] : cases) {
+        SCOPED_TRACE(file);
+        fs::remove(docs / "data.json");
+        DataManager::reset();
+        storeFixture(file);
+        const std::string before = slurp(docs / "data.json");
+        EXPECT_EQ(start(edition), edition);
+        EXPECT_EQ(slurp(docs / "data.json"), before); // nothing to repair: not written
+
+        DataManager::setData(DataManager::settings());
+        DataManager::setData(DataManager::rating());
+        DataManager::setData(DataManager::galaxies());
+        DataManager::setData(DataManager::achievements());
+        DataManager::setData(DataManager::leaderboards());
+        EXPECT_EQ(slurp(docs / "data.json"), before);
+    }
+    // The played record reads as it was played.
+    storeFixture("played_full.json", true);
+    DataManager::reset();
+    start("full");
+    const Settings played = DataManager::settings();
+    EXPECT_EQ(played.audio, AudioSetting::soundOnly);
+    EXPECT_EQ(played.currentGalaxySlide, 2);
+    EXPECT_EQ(played.currentLevelSlide, 3);
+    EXPECT_DOUBLE_EQ(played.currentZoomFactor, 0.6499999761581421);
+    EXPECT_EQ(played.currentInstructionSlide, 1);
+    const Galaxies g = DataManager::galaxies();
+    ASSERT_EQ(g.size(), 4u);
+    ASSERT_EQ(g[0].levels.size(), 24u);
+    EXPECT_EQ(g[0].cowBellsCollected, 5);
+    EXPECT_EQ(g[0].levels[0].highscore, 14250);
+    EXPECT_TRUE(g[0].levels[0].withoutDarkMatter);
+    EXPECT_EQ(g[0].levels[9].onSlide, 2);
+    EXPECT_EQ(g[1].cowBellsToUnlock, 36);
+    const AchievementTable a = DataManager::achievements();
+    ASSERT_NE(a.find("grp.we_have_a_lift_off"), nullptr);
+    EXPECT_EQ(a.find("grp.we_have_a_lift_off")->score, 3);
+    EXPECT_TRUE(a.find("grp.we_have_a_lift_off")->uploadFailed);
+    EXPECT_EQ(a.find("grp.dark_what")->goal, 20);
+    EXPECT_TRUE(DataManager::leaderboards().find("grp.total_score_global")->uploadFailed);
+    EXPECT_EQ(DataManager::rating().firstUseDate, 1718000123456.0);
+    EXPECT_EQ(DataManager::app().flavor, Edition::full);
+}
+
+// A writer that changes one field through a view changes that field only: fields and
+// entries this build does not know stay, and so do the forms of the unchanged numbers.
+TEST_F(SaveStore, TypedWritesChangeTheirFieldAndKeepEverythingElse) {
+    storeFixture("played_full.json");
+    start("full");
+
+    Settings s = DataManager::settings();
+    s.audio = AudioSetting::off;
+    s.currentZoomFactor = 0.5;
+    DataManager::setData(s);
+
+    Galaxies g = DataManager::galaxies();
+    g[0].levels[2].highscore = 7100;
+    g[0].levels[2].cowBellsCollected = 1;
+    g[0].levels[3].onSlide.reset();
+    g[0].cowBellsCollected = 6;
+    DataManager::setData(g);
+
+    AchievementTable a = DataManager::achievements();
+    a.find("grp.dark_what")->score = 4;
+    DataManager::setData(a);
+
+    LeaderboardTable l = DataManager::leaderboards();
+    l.find("grp.total_score_global")->uploadFailed = false;
+    DataManager::setData(l);
+
+    json before;
+    {
+        std::ifstream in(testpaths::fixtures() / "save" / "played_full.json");
+        before = json::parse(in);
+    }
+    json expected = before;
+    expected["settings"]["audio"] = "off";
+    expected["settings"]["currentZoomFactor"] = 0.5;
+    expected["galaxies"][0]["levels"][2]["highscore"] = 7100;
+    expected["galaxies"][0]["levels"][2]["cowBellsCollected"] = 1;
+    expected["galaxies"][0]["levels"][3].erase("onSlide");
+    expected["galaxies"][0]["cowBellsCollected"] = 6;
+    expected["achievements"]["grp.dark_what"]["score"] = 4;
+    expected["leaderboards"]["grp.total_score_global"]["uploadFailed"] = false;
+    EXPECT_EQ(slurp(docs / "data.json"), expected.dump());
+    // Unknown fields are in the comparison above; say so plainly too.
+    json now = onDisk();
+    EXPECT_EQ(now["settings"]["musicVolume"], 0.8);
+    EXPECT_EQ(now["galaxies"][0]["levels"][0]["bestTime"], 31);
+    EXPECT_EQ(now["galaxies"][0]["visited"], true);
+    EXPECT_TRUE(now["achievements"].contains("grp.retired_achievement"));
+    EXPECT_EQ(now["stats"]["launches"], 12);
+    EXPECT_EQ(now["achievements"]["grp.we_have_a_lift_off"]["score"].dump(), "3.0"); // as it was read
+}
+
+// A section that is missing or of the wrong type reads as the view's defaults, and values
+// that are not entries survive a write of their table.
+TEST_F(SaveStore, ViewsOfOddSections) {
+    DataManager::record() = json{{"settings", 3},
+                                 {"galaxies", json::array({json{{"levels", 7}}})},
+                                 {"achievements", {{"odd", "text"}, {"grp.it_tickles", {{"score", 1}}}}}};
+    EXPECT_EQ(DataManager::settings().audio, AudioSetting::on);
+    EXPECT_EQ(DataManager::settings().currentZoomFactor, 1);
+    ASSERT_EQ(DataManager::galaxies().size(), 1u);
+    EXPECT_TRUE(DataManager::galaxies()[0].levels.empty());
+    EXPECT_TRUE(DataManager::leaderboards().entries.empty());
+    AchievementTable a = DataManager::achievements();
+    ASSERT_EQ(a.entries.size(), 1u);
+    a.find("grp.it_tickles")->unlocked = true;
+    DataManager::setData(a);
+    EXPECT_EQ(onDisk()["achievements"],
+              json({{"odd", "text"}, {"grp.it_tickles", {{"score", 1}, {"goal", 0}, {"unlocked", true}, {"uploadFailed", false}}}}));
+}
+
 TEST_F(SaveStore, FailedWriteKeepsThePlayingRecordAndSaysSo) {
     fs::create_directories(docs / "data.json"); // a folder where the file belongs: no write can succeed
     EXPECT_EQ(start("full"), "full");
@@ -271,7 +393,7 @@ TEST_F(SaveStore, FailedWriteKeepsThePlayingRecordAndSaysSo) {
 TEST_F(SaveStore, SaveSurvivesBeingKilledMidWrite) {
     start("full");
     auto recordFor = [](int n) {
-        json r = DataManager::defaultRecord("full");
+        json r = DataManager::defaultRecord(Edition::full);
         r["settings"]["currentGalaxySlide"] = n;
         // Make records big and different so a torn write could not look whole.
         for (auto& g : r["galaxies"])

@@ -111,27 +111,27 @@ TEST(Helper, StoreLinksPerEditionAndPlatform) {
     DataManager::reset();
     PlatformFlags ios = Helper::platformFor("iPhone OS"), android = Helper::platformFor("Android"),
                   desktop = Helper::platformFor("Linux");
-    auto full = DataManager::edition("full"), free = DataManager::edition("free"), lite = DataManager::edition("lite");
+    const StoreIds full = storeIds(Edition::full), free = storeIds(Edition::free), lite = storeIds(Edition::lite);
     struct Case {
         bool own;
-        const char* edition;
+        Edition edition;
         PlatformFlags p;
         std::string link;
     } cases[] = {
-        {false, "lite", ios, "itms-apps://itunes.apple.com/app/id" + std::to_string(free.appleID)},
-        {false, "free", ios, "itms-apps://itunes.apple.com/app/id" + std::to_string(full.appleID)},
-        {false, "full", android, "market://details?id=" + full.androidID},
-        {false, "lite", android, "market://details?id=" + free.androidID},
-        {true, "lite", ios, "itms-apps://itunes.apple.com/app/id" + std::to_string(lite.appleID)},
-        {true, "lite", android, "market://details?id=" + lite.androidID},
-        {true, "full", desktop, ""},
-        {false, "lite", desktop, ""},
+        {false, Edition::lite, ios, "itms-apps://itunes.apple.com/app/id" + std::to_string(free.appleID)},
+        {false, Edition::free, ios, "itms-apps://itunes.apple.com/app/id" + std::to_string(full.appleID)},
+        {false, Edition::full, android, "market://details?id=" + full.androidID},
+        {false, Edition::lite, android, "market://details?id=" + free.androidID},
+        {true, Edition::lite, ios, "itms-apps://itunes.apple.com/app/id" + std::to_string(lite.appleID)},
+        {true, Edition::lite, android, "market://details?id=" + lite.androidID},
+        {true, Edition::full, desktop, ""},
+        {false, Edition::lite, desktop, ""},
     };
-    for (auto& c : cases) EXPECT_EQ(appstoreLink(c.own, c.edition, c.p), c.link) << c.edition << " " << c.own;
+    for (auto& c : cases) EXPECT_EQ(appstoreLink(c.own, c.edition, c.p), c.link) << editionName(c.edition) << " " << c.own;
     // The running edition's own page comes from the save record's app section.
     DataManager::record() = json{{"app", {{"appleID", 42}, {"androidID", "org.example.own"}}}};
-    EXPECT_EQ(appstoreLink(true, "full", android), "market://details?id=org.example.own");
-    EXPECT_EQ(appstoreLink(true, "full", ios), "itms-apps://itunes.apple.com/app/id42");
+    EXPECT_EQ(appstoreLink(true, Edition::full, android), "market://details?id=org.example.own");
+    EXPECT_EQ(appstoreLink(true, Edition::full, ios), "itms-apps://itunes.apple.com/app/id42");
     DataManager::reset();
 
     // On the desktop nothing opens, with a console line.

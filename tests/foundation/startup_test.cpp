@@ -35,7 +35,7 @@ protected:
         Achievements::reset();
         Main::reset();
         if (audio != "on") {
-            json rec = DataManager::defaultRecord(edition);
+            json rec = DataManager::defaultRecord(*parseEdition(edition));
             rec["settings"]["audio"] = audio;
             std::ofstream(engine::Files::documentPath("data.json")) << rec.dump();
         }
@@ -66,7 +66,7 @@ TEST_F(StartUp, FullEditionNeverTestsTheNetworkNorStartsAdverts) {
     skip(130000);
     EXPECT_EQ(networkTests, 0);
     EXPECT_FALSE(AdNetwork::isActive());
-    EXPECT_EQ(flavor, "full");
+    EXPECT_EQ(flavor, Edition::full);
 }
 
 TEST_F(StartUp, AdvertsStartOnceTheNetworkAnswersRetryingEveryMinute) {

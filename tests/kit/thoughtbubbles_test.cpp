@@ -118,7 +118,7 @@ TEST(ThoughtBubbleMain, SizeNamesChooseTheCloud) {
 class ThoughtBubbleTest : public ::testing::Test {
   protected:
     std::unique_ptr<engine::TestHarness> h;
-    std::string savedFlavor;
+    Edition savedFlavor = Edition::full;
     engine::GroupPtr layer;
 
     void start(const std::string& date = "2026-06-01", int w = 960, int hgt = 640, std::uint64_t seed = 1) {
@@ -131,7 +131,7 @@ class ThoughtBubbleTest : public ::testing::Test {
         Helper::init();
         TB::resetThoughtState();
         savedFlavor = flavor;
-        flavor = "full";
+        flavor = Edition::full;
         layer = engine::make<engine::Group>();
         engine::Stage::get().root()->insert(layer);
     }
@@ -318,11 +318,11 @@ TEST_F(ThoughtBubbleTest, DecemberRunsChristmasThenTwoThoughts) {
 
 TEST_F(ThoughtBubbleTest, EditionThoughtDependsOnTheEdition) {
     start("2026-12-01");
-    const std::pair<const char*, const char*> cases[] = {
-        {"lite", "Free_Version_Thought"}, {"free", "Full_Version_Thought"}, {"full", "Full_Version_Thought"}};
+    const std::pair<Edition, const char*> cases[] = {
+        {Edition::lite, "Free_Version_Thought"}, {Edition::free, "Full_Version_Thought"}, {Edition::full, "Full_Version_Thought"}};
     for (auto [edition, key] : cases) {
         flavor = edition;
-        EXPECT_EQ(TB::nextThoughtKey(true), key) << edition;
+        EXPECT_EQ(TB::nextThoughtKey(true), key) << editionName(edition);
     }
     // None of them used up the first December thought.
     EXPECT_EQ(TB::nextThoughtKey(false), "Christmas_Thought");

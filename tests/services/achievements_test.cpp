@@ -119,8 +119,8 @@ TEST_F(AchievementsTest, StoredKeysFollowTheEdition) {
         EXPECT_EQ(saved("achievements", c.own)["score"], 1);
         TearDown();
     }
-    EXPECT_EQ(Achievements::storedKey("total_score", "lite"), "total_score_lite");
-    EXPECT_EQ(Achievements::storedKey("total_score_global", "free"), "grp.total_score_global");
+    EXPECT_EQ(clovo::storedKey(clovo::Edition::lite, "total_score"), "total_score_lite");
+    EXPECT_EQ(clovo::storedKey(clovo::Edition::free, "total_score_global"), "grp.total_score_global");
 }
 
 TEST_F(AchievementsTest, KeysTheEditionDoesNotHoldAreIgnored) {
