@@ -73,15 +73,7 @@ engine::GroupPtr Camera::initialize(const engine::GroupPtr& parent, double w, do
                                     const FontPtr& font) {
     clean();
     alive_ = std::make_shared<int>(0);
-    if (zoom) {
-        zoomFactor = *zoom;
-    } else {
-        zoomFactor = 1;
-        if (const json* s = DataManager::getData("settings"); s && s->is_object()) {
-            auto it = s->find("currentZoomFactor");
-            if (it != s->end() && it->is_number()) zoomFactor = it->get<double>();
-        }
-    }
+    zoomFactor = zoom ? *zoom : DataManager::settings().currentZoomFactor;
     zoomFactor = std::clamp(zoomFactor, 0.0, 1.0);
 
     root_ = std::make_shared<engine::Group>();
@@ -383,11 +375,10 @@ double Camera::layerMinScale(CameraLayer layer) const {
 }
 
 void Camera::saveZoomFactor() const {
-    json* s = DataManager::getData("settings");
-    if (!s) return;
-    json settings = *s;
-    settings["currentZoomFactor"] = zoomFactor;
-    DataManager::setData("settings", std::move(settings));
+    if (!DataManager::getData("settings")) return;
+    Settings settings = DataManager::settings();
+    settings.currentZoomFactor = zoomFactor;
+    DataManager::setData(settings);
 }
 
 void Camera::openShutter() {
