@@ -96,9 +96,7 @@ public:
     void clean() override;
 
 private:
-    std::weak_ptr<FirstScene> weakSelf() {
-        return std::static_pointer_cast<FirstScene>(shared_from_this());
-    }
+    // Everything below runs through the scene's scope: it all stops when the scene is left.
     void buildSky(double w, double h);
     void buildPlanets(double w, double h);
     void buildCow(double w, double h);
@@ -107,35 +105,22 @@ private:
     void twinkle(const std::shared_ptr<Circle>& star);
     void blinkLater();
     void shootingStarLater();
-    void keep(TweenHandle t);
 
-    std::vector<TweenHandle> tweens_;
-    std::vector<TimerHandle> timers_;
     std::vector<DisplayPtr> eyes_;
     GroupPtr sky_, cow_;
     double w_ = 480, h_ = 320;
     bool spinning_ = false;
-    ListenerId keyListener_ = 0;
 };
-
-void FirstScene::keep(TweenHandle t) {
-    if (!t) return;
-    std::erase_if(tweens_, [](const TweenHandle& h) { return !h || h->isDone(); });
-    tweens_.push_back(std::move(t));
-}
 
 void FirstScene::swing(const DisplayPtr& obj, const std::string& prop, double a, double b, double ms, Easing ease) {
     TweenOptions opt;
     opt.time = ms;
     opt.easing = ease;
     std::weak_ptr<DisplayObject> weakObj = obj;
-    auto self = weakSelf();
-    opt.onComplete = [self, weakObj, prop, a, b, ms, ease] {
-        auto s = self.lock();
-        auto o = weakObj.lock();
-        if (s && o) s->swing(o, prop, b, a, ms, ease);
+    opt.onComplete = [this, weakObj, prop, a, b, ms, ease] {
+        if (auto o = weakObj.lock()) swing(o, prop, b, a, ms, ease);
     };
-    keep(tween::to(obj, {{prop, b}}, opt));
+    scope.to(obj, {{prop, b}}, opt);
 }
 
 void FirstScene::twinkle(const std::shared_ptr<Circle>& star) {
@@ -145,22 +130,18 @@ void FirstScene::twinkle(const std::shared_ptr<Circle>& star) {
     opt.delay = engine::random(0, 3000);
     opt.easing = easing::inOutSine;
     std::weak_ptr<Circle> weakStar = star;
-    auto self = weakSelf();
-    opt.onComplete = [self, weakStar, base] {
-        auto s = self.lock();
+    opt.onComplete = [this, weakStar, base] {
         auto st = weakStar.lock();
-        if (!s || !st) return;
+        if (!st) return;
         TweenOptions back;
         back.time = 700 + engine::random(0, 900);
         back.easing = easing::inOutSine;
-        back.onComplete = [self, weakStar] {
-            auto s2 = self.lock();
-            auto st2 = weakStar.lock();
-            if (s2 && st2) s2->twinkle(st2);
+        back.onComplete = [this, weakStar] {
+            if (auto st2 = weakStar.lock()) twinkle(st2);
         };
-        s->keep(tween::to(st, {{"alpha", base}}, back));
+        scope.to(st, {{"alpha", base}}, back);
     };
-    keep(tween::to(star, {{"alpha", base * 0.25}}, opt));
+    scope.to(star, {{"alpha", base * 0.25}}, opt);
 }
 
 void FirstScene::buildSky(double w, double h) {
@@ -318,61 +299,49 @@ void FirstScene::buildCow(double w, double h) {
     blinkLater();
 
     // A tap makes the cow turn a happy somersault.
-    auto self = weakSelf();
-    body->addEventListener("tap", [self](Event&) {
-        auto s = self.lock();
-        if (!s || s->spinning_) return true;
-        s->spinning_ = true;
+    body->addEventListener("tap", [this](Event&) {
+        if (spinning_) return true;
+        spinning_ = true;
         TweenOptions opt;
         opt.time = 900;
         opt.easing = easing::inOutQuad;
         opt.delta = true;
-        opt.onComplete = [self] {
-            if (auto s2 = self.lock()) s2->spinning_ = false;
-        };
-        s->keep(tween::to(s->cow_, {{"rotation", 360}}, opt));
+        opt.onComplete = [this] { spinning_ = false; };
+        scope.to(cow_, {{"rotation", 360}}, opt);
         return true;
     });
 }
 
 void FirstScene::blinkLater() {
-    auto self = weakSelf();
-    timers_.push_back(timer::performWithDelay(1800 + engine::random(0, 2600), [self] {
-        auto s = self.lock();
-        if (!s) return;
-        for (auto& eye : s->eyes_) {
+    scope.after(1800 + engine::random(0, 2600), [this] {
+        for (auto& eye : eyes_) {
             TweenOptions close;
             close.time = 80;
             std::weak_ptr<DisplayObject> we = eye;
-            close.onComplete = [self, we] {
-                auto s2 = self.lock();
+            close.onComplete = [this, we] {
                 auto e = we.lock();
-                if (!s2 || !e) return;
+                if (!e) return;
                 TweenOptions open;
                 open.time = 110;
-                s2->keep(tween::to(e, {{"yScale", 1}}, open));
+                scope.to(e, {{"yScale", 1}}, open);
             };
-            s->keep(tween::to(eye, {{"yScale", 0.12}}, close));
+            scope.to(eye, {{"yScale", 0.12}}, close);
         }
-        std::erase_if(s->timers_, [](const TimerHandle& t) { return !t || t->isDone(); });
-        s->blinkLater();
-    }));
+        blinkLater();
+    });
 }
 
 void FirstScene::shootingStarLater() {
-    auto self = weakSelf();
-    timers_.push_back(timer::performWithDelay(2500 + engine::random(0, 3500), [self] {
-        auto s = self.lock();
-        if (!s) return;
-        double x0 = s->w_ * (0.15 + engine::random() * 0.6), y0 = s->h_ * (0.05 + engine::random() * 0.25);
-        auto streak = place(s->sky_, make<Line>(0, 0, -26, -9), x0, y0);
+    scope.after(2500 + engine::random(0, 3500), [this] {
+        double x0 = w_ * (0.15 + engine::random() * 0.6), y0 = h_ * (0.05 + engine::random() * 0.25);
+        auto streak = place(sky_, make<Line>(0, 0, -26, -9), x0, y0);
         streak->name = "shootingStar";
         streak->stroke = {1, 1, 0.92f, 1};
         streak->strokeWidth = 1.6;
         streak->alpha = 0;
         TweenOptions in;
         in.time = 160;
-        s->keep(tween::to(streak, {{"alpha", 1}}, in));
+        scope.to(streak, {{"alpha", 1}}, in);
         TweenOptions fly;
         fly.time = 700;
         fly.easing = easing::outQuad;
@@ -380,14 +349,13 @@ void FirstScene::shootingStarLater() {
         fly.onComplete = [ws] {
             if (auto st = ws.lock()) st->removeSelf();
         };
-        s->keep(tween::to(streak, {{"x", x0 + 150}, {"y", y0 + 52}}, fly));
+        scope.to(streak, {{"x", x0 + 150}, {"y", y0 + 52}}, fly);
         TweenOptions out;
         out.time = 400;
         out.delay = 300;
-        s->keep(tween::to(streak, {{"alpha", 0}}, out));
-        std::erase_if(s->timers_, [](const TimerHandle& t) { return !t || t->isDone(); });
-        s->shootingStarLater();
-    }));
+        scope.to(streak, {{"alpha", 0}}, out);
+        shootingStarLater();
+    });
 }
 
 void FirstScene::initVars() {
@@ -398,20 +366,13 @@ void FirstScene::initVars() {
     buildCow(w_, h_);
     shootingStarLater();
     // The back key (Escape) leaves the game from here, as it does from the main menu.
-    keyListener_ = Runtime::addEventListener("key", [](Event& e) {
+    scope.listen("key", [](Event& e) {
         if (e.keyName == "back" && e.phase == "up") device::quit();
         return true;
     });
 }
 
-void FirstScene::clean() {
-    Runtime::removeEventListener("key", keyListener_);
-    Stage::get().background = {0, 0, 0, 1};
-    for (auto& t : tweens_) tween::cancel(t);
-    for (auto& t : timers_) timer::cancel(t);
-    tweens_.clear();
-    timers_.clear();
-}
+void FirstScene::clean() { Stage::get().background = {0, 0, 0, 1}; }
 
 } // namespace
 

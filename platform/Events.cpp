@@ -9,7 +9,6 @@ namespace engine {
 namespace {
 struct Entry {
     std::string event;
-    ListenerId id;
     Listener fn;
     bool removed = false;
 };
@@ -19,29 +18,21 @@ std::vector<std::shared_ptr<Entry>>& entries() {
     return v;
 }
 
-ListenerId nextId = 1;
-
 void sweep() {
     std::erase_if(entries(), [](const auto& e) { return e->removed; });
 }
 } // namespace
 
-ListenerId Runtime::addEventListener(const std::string& eventName, Listener fn) {
-    auto e = std::make_shared<Entry>(Entry{eventName, nextId++, std::move(fn)});
+Subscription Runtime::addEventListener(const std::string& eventName, Listener fn) {
+    auto e = std::make_shared<Entry>(Entry{eventName, std::move(fn)});
     entries().push_back(e);
-    return e->id;
-}
-
-void Runtime::removeEventListener(const std::string& eventName, ListenerId id) {
-    for (auto& e : entries())
-        if (e->id == id && e->event == eventName) e->removed = true;
-    sweep();
-}
-
-void Runtime::removeEventListener(ListenerId id) {
-    for (auto& e : entries())
-        if (e->id == id) e->removed = true;
-    sweep();
+    return Subscription([w = std::weak_ptr<Entry>(e)] {
+        // An entry that is gone was dropped by clear(); nothing is left to remove.
+        if (auto entry = w.lock()) {
+            entry->removed = true;
+            sweep();
+        }
+    });
 }
 
 void Runtime::removeEventListeners(const std::string& eventName) {
@@ -62,6 +53,7 @@ bool Runtime::dispatch(Event& e, bool stopWhenHandled) {
     std::vector<std::shared_ptr<Entry>> snapshot;
     for (auto& l : entries())
         if (l->event == e.name) snapshot.push_back(l);
+    if (e.name == "key") std::reverse(snapshot.begin(), snapshot.end()); // the newest first
     bool handled = false;
     for (auto& l : snapshot) {
         if (l->removed) continue;
@@ -79,6 +71,14 @@ bool Runtime::dispatch(Event& e, bool stopWhenHandled) {
 void Runtime::clear() {
     for (auto& e : entries()) e->removed = true;
     entries().clear();
+}
+
+Subscription subscribe(const DisplayPtr& obj, const std::string& eventName, Listener fn) {
+    if (!obj) return {};
+    ListenerId id = obj->addEventListener(eventName, std::move(fn));
+    return Subscription([w = WeakDisplay(obj), eventName, id] {
+        if (auto o = w.lock()) o->removeEventListener(eventName, id);
+    });
 }
 
 } // namespace engine

@@ -198,7 +198,10 @@ void SceneManager::finish() {
     if (c.outgoing) {
         GroupPtr keep = c.outgoing;
         keep->removeSelf();
-        if (auto s = std::dynamic_pointer_cast<Scene>(keep)) s->clean();
+        if (auto s = std::dynamic_pointer_cast<Scene>(keep)) {
+            s->scope.clear();
+            s->clean();
+        }
     }
     // Changes requested from clean() are dropped like any other during the change.
     change_.reset();
@@ -241,6 +244,9 @@ void SceneManager::update(double now) {
 }
 
 void SceneManager::reset() {
+    // The dropped scenes hear nothing more, even if someone still holds one.
+    for (const auto& g : {current_, change_ ? change_->incoming : nullptr, change_ ? change_->outgoing : nullptr})
+        if (auto s = std::dynamic_pointer_cast<Scene>(g)) s->scope.clear();
     change_.reset();
     current_.reset();
     currentName_.clear();

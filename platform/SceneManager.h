@@ -13,7 +13,8 @@
 //  5. the effect: "fade" fades a black overlay in over 200 ms, swaps the scenes and fades
 //     it out over 200 ms; "crossfade" takes the incoming scene's alpha from 0 to 1 and
 //     the outgoing scene's from 1 to 0 over 400 ms; no effect swaps after 50 ms;
-//  6. at the end the outgoing group is removed and its clean() runs.
+//  6. at the end the outgoing group is removed, its scope is cleared (every listener,
+//     timer and tween made through it ends) and then its clean() runs.
 //
 // The view on the stage: [scenes (current, incoming), effect overlay, blocker, top view].
 // The top view lies above everything and no scene change touches it.
@@ -32,6 +33,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/Display.h"
+#include "platform/Scope.h"
 
 namespace engine {
 
@@ -58,10 +60,13 @@ struct SceneParams {
     }
 };
 
-// A scene's group with its two hooks. Override them in a subclass or set the function
-// fields; a factory may also answer a plain Group, which then has no hooks.
+// A scene's group with its two hooks and its scope. Override the hooks in a subclass or
+// set the function fields; a factory may also answer a plain Group, which then has no
+// hooks and no scope. What a scene starts in initVars through `scope` (frame, key and
+// touch listeners, timers, tweens) ends when the scene is left, before clean() runs.
 class Scene : public Group {
 public:
+    Scope scope;
     virtual void initVars() {
         if (onInitVars) onInitVars();
     }

@@ -44,14 +44,14 @@ public:
         moon->setFillColor(0.85f, 0.85f, 0.9f);
         moon->strokeWidth = 3;
         moon->setStrokeColor(0.1f, 0.1f, 0.15f);
-        engine::tween::to(moon, {{"y", centerY + 30}}, {.time = 2400, .easing = engine::easing::inOutSine});
+        scope.to(moon, {{"y", centerY + 30}}, {.time = 2400, .easing = engine::easing::inOutSine});
 
         // A level scene opened behind the loading screen or the shutter takes it down.
         if (name_ == "GamePlay" && getTopView() && getTopView()->numChildren() > 0) {
             auto top = getTopView()->child(getTopView()->numChildren() - 1);
             engine::tween::to(top, {{"alpha", 0}}, {.time = 200, .onComplete = [] { destroyShutter(); }});
         }
-        keyListener_ = engine::Events::addEventListener("key", [name = name_](engine::Event& e) {
+        scope.listen("key", [name = name_](engine::Event& e) {
             if (e.keyName == "back" && e.phase == "up") {
                 if (name == "MainMenu") engine::device::quit();
                 else engine::SceneManager::get().switchScene("MainMenu", "crossfade");
@@ -60,11 +60,8 @@ public:
         });
     }
 
-    void clean() override { engine::Events::removeEventListener("key", keyListener_); }
-
 private:
     std::string name_;
-    engine::ListenerId keyListener_ = 0;
 };
 
 } // namespace

@@ -21,7 +21,7 @@ constexpr double kRetryMs = 60000;
 
 bool g_initialized = false;
 bool g_signedIn = false;
-engine::ListenerId g_startListener = 0;
+engine::Subscription g_startListener; // until the application start has been heard
 engine::TimerHandle g_retry; // the one pending 60 s re-initialisation or sign-in
 std::function<bool()> g_networkTest;
 
@@ -232,8 +232,7 @@ void initialize() {
                     " service; achievements stay on the device");
     g_startListener = engine::Runtime::addEventListener("system", [](engine::Event& e) {
         if (e.type != "applicationStart") return false;
-        engine::Runtime::removeEventListener(g_startListener);
-        g_startListener = 0;
+        g_startListener.reset();
         initService();
         return false;
     });
@@ -315,8 +314,7 @@ void setNetworkTest(std::function<bool()> test) {
 }
 
 void reset() {
-    if (g_startListener) engine::Runtime::removeEventListener(g_startListener);
-    g_startListener = 0;
+    g_startListener.reset();
     engine::timer::cancel(g_retry);
     g_retry.reset();
     g_initialized = false;

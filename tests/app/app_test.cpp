@@ -89,8 +89,8 @@ TEST(Runtime, FrameOrderTimersBeforeEnterFrameWithTheFrameTime) {
     ASSERT_TRUE(h.ok());
     std::vector<std::string> order;
     std::vector<double> times;
-    Runtime::addEventListener("system", [&](Event& e) { return order.push_back(e.type), false; });
-    Runtime::addEventListener("enterFrame", [&](Event& e) {
+    auto systemLog = Runtime::addEventListener("system", [&](Event& e) { return order.push_back(e.type), false; });
+    auto frameLog = Runtime::addEventListener("enterFrame", [&](Event& e) {
         order.push_back("enterFrame");
         times.push_back(e.time);
         return false;

@@ -58,7 +58,7 @@ TEST_F(InputTest, TopObjectFirstUntilOneAnswersThenGlobalsOnlyWhenNoneDid) {
     auto below = pad(0, 0, "below");
     auto above = pad(50, 50, "above", /*answer=*/false);
     std::vector<Event> global;
-    Runtime::addEventListener("touch", [&](Event& e) {
+    auto screenWide = Runtime::addEventListener("touch", [&](Event& e) {
         global.push_back(e);
         return true;
     });
@@ -150,17 +150,18 @@ TEST_F(InputTest, ListenersMayRemoveThemselvesOthersAndTheirObjectDuringDelivery
         under->removeSelf(); // its own object, mid-delivery
         return false;
     });
-    ListenerId g2 = 0;
-    Runtime::addEventListener("touch", [&](Event&) {
+    Subscription self, later, added;
+    self = Runtime::addEventListener("touch", [&](Event&) {
         ++globalCalls;
-        Runtime::removeEventListener("touch", g2); // a later global one
-        Runtime::addEventListener("touch", [&](Event&) {
+        later.reset(); // a later global one
+        added = Runtime::addEventListener("touch", [&](Event&) {
             ++lateGlobal;
             return false;
         });
+        self.reset(); // and itself: its function stays alive until it returns
         return false;
     });
-    g2 = Runtime::addEventListener("touch", [&](Event&) {
+    later = Runtime::addEventListener("touch", [&](Event&) {
         ADD_FAILURE() << "removed during delivery, must not fire";
         return false;
     });
@@ -172,12 +173,58 @@ TEST_F(InputTest, ListenersMayRemoveThemselvesOthersAndTheirObjectDuringDelivery
     EXPECT_EQ(globalCalls, 1);
     EXPECT_EQ(lateGlobal, 0) << "added during delivery: first hears the next event";
     EXPECT_FALSE(under->isOnStage());
+    EXPECT_FALSE(self);
 
     h.touchEnded(50, 50);
     EXPECT_EQ(topFirst, 1);
     EXPECT_EQ(underCalls, 1);
-    EXPECT_EQ(globalCalls, 2);
-    EXPECT_GE(lateGlobal, 1);
+    EXPECT_EQ(globalCalls, 1) << "ended itself during the first delivery";
+    EXPECT_EQ(lateGlobal, 1);
+    EXPECT_EQ(Runtime::listenerCount("touch"), 1u);
+}
+
+TEST_F(InputTest, SubscriptionsEndTheirListenerWhenDestroyedAndHandItOnWhenMoved) {
+    int heard = 0;
+    auto listener = [&](Event&) { return ++heard, false; };
+    Subscription kept;
+    {
+        auto local = Runtime::addEventListener("touch", listener);
+        kept = std::move(local); // moved out: the listener stays
+        auto dropped = Runtime::addEventListener("touch", listener);
+    } // `dropped` (and the emptied `local`) end here
+    EXPECT_EQ(Runtime::listenerCount("touch"), 1u);
+    h.touchBegan(10, 10);
+    EXPECT_EQ(heard, 1);
+
+    // Moving a subscription onto a live one ends the one it replaces.
+    Subscription other = Runtime::addEventListener("touch", listener);
+    kept = std::move(other);
+    EXPECT_EQ(Runtime::listenerCount("touch"), 1u);
+    EXPECT_FALSE(other);
+    kept.reset();
+    EXPECT_EQ(Runtime::listenerCount("touch"), 0u);
+    h.touchEnded(10, 10);
+    EXPECT_EQ(heard, 1);
+
+    // On a display object: the listener ends with the subscription; a subscription that
+    // outlives its object does nothing.
+    auto target = make<Rect>(100, 100);
+    target->setAnchor(0, 0);
+    Stage::get().root()->insert(target);
+    auto onTarget = subscribe(target, "touch", listener);
+    h.touchBegan(50, 50);
+    h.touchEnded(50, 50);
+    EXPECT_EQ(heard, 3);
+    onTarget.reset();
+    EXPECT_FALSE(target->hasListener("touch"));
+    auto outlived = subscribe(target, "touch", listener);
+    target->removeSelf();
+    target.reset();
+    outlived.reset(); // the object is gone: nothing to end, nothing to crash on
+    Runtime::clear(); // likewise for a subscription whose listener the runtime dropped
+    kept = Runtime::addEventListener("key", listener);
+    Runtime::clear();
+    kept.reset();
 }
 
 TEST_F(InputTest, TapsCountWithinTheDoubleTapInterval) {
@@ -206,7 +253,7 @@ TEST_F(InputTest, NoTapAfterALongPressAMoveOrACancel) {
     Stage::get().root()->insert(target);
     int taps = 0, globalTaps = 0;
     target->addEventListener("tap", [&](Event&) { return ++taps, true; });
-    Runtime::addEventListener("tap", [&](Event&) { return ++globalTaps, true; });
+    auto screenWideTaps = Runtime::addEventListener("tap", [&](Event&) { return ++globalTaps, true; });
     h.touchBegan(50, 50);
     h.advance(700);
     h.touchEnded(50, 50); // held too long
@@ -219,25 +266,37 @@ TEST_F(InputTest, NoTapAfterALongPressAMoveOrACancel) {
     EXPECT_EQ(globalTaps, 1);
 }
 
-TEST_F(InputTest, BackKeyGoesToKeyListenersUntilOneHandlesIt) {
+TEST_F(InputTest, TheNewestKeyListenerHearsAKeyFirst) {
+    // A screen listens, then an overlay opens over it: the overlay takes the back key.
     std::vector<std::string> seen;
-    Runtime::addEventListener("key", [&](Event& e) {
-        seen.push_back("first " + e.keyName + " " + e.phase);
-        return e.phase == "up";
-    });
-    Runtime::addEventListener("key", [&](Event& e) {
-        seen.push_back("second " + e.keyName + " " + e.phase);
+    auto screen = Runtime::addEventListener("key", [&](Event& e) {
+        seen.push_back("screen " + e.keyName + " " + e.phase);
         return true;
     });
+    bool overlayTakesKeys = true;
+    auto overlay = Runtime::addEventListener("key", [&](Event& e) {
+        seen.push_back("overlay " + e.keyName + " " + e.phase);
+        return overlayTakesKeys;
+    });
     EXPECT_TRUE(h.pressBack());
-    EXPECT_EQ(seen, (std::vector<std::string>{"first back down", "second back down", "first back up"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"overlay back down", "overlay back up"}));
+
+    seen.clear();
+    overlayTakesKeys = false; // a listener that does not handle a key passes it on
+    EXPECT_TRUE(h.key("menu", "up"));
+    EXPECT_EQ(seen, (std::vector<std::string>{"overlay menu up", "screen menu up"}));
+
+    seen.clear();
+    overlay.reset(); // the overlay closes: the screen hears the back key again
+    EXPECT_TRUE(h.pressBack());
+    EXPECT_EQ(seen, (std::vector<std::string>{"screen back down", "screen back up"}));
 }
 
 TEST_F(InputTest, SdlEventsBecomeTouchesKeysAndQuit) {
     // Through the real event pump: the mouse is touch id 0, Escape is the back key.
     auto a = pad(0, 0, "a");
     std::vector<std::string> keys;
-    Runtime::addEventListener("key", [&](Event& e) {
+    auto keyLog = Runtime::addEventListener("key", [&](Event& e) {
         keys.push_back(e.keyName + " " + e.phase);
         return true;
     });
@@ -300,8 +359,8 @@ TEST_F(InputTest, SdlFingersAreTouchesWithTheirOwnIds) {
 TEST_F(InputTest, SuspendedTimeIsLeftOut) {
     std::vector<Event> system;
     std::vector<double> frameTimes;
-    Runtime::addEventListener("system", [&](Event& e) { return system.push_back(e), false; });
-    Runtime::addEventListener("enterFrame", [&](Event& e) { return frameTimes.push_back(e.time), false; });
+    auto systemLog = Runtime::addEventListener("system", [&](Event& e) { return system.push_back(e), false; });
+    auto frameLog = Runtime::addEventListener("enterFrame", [&](Event& e) { return frameTimes.push_back(e.time), false; });
     auto target = pad(0, 0, "a");
     h.frames(3);
     h.touchBegan(10, 10); // a finger is down when the app goes away

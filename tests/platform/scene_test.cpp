@@ -9,6 +9,7 @@
 #include "platform/Log.h"
 #include "platform/SceneManager.h"
 #include "platform/TestHarness.h"
+#include "platform/TweenTimerManager.h"
 
 using namespace engine;
 
@@ -35,6 +36,35 @@ public:
     std::string label;
     int touches = 0;
     SceneParams params;
+};
+
+// A scene that starts everything through its scope: frame, key and tap handlers, a
+// one-shot and a repeating timer and a tween, and counts what still runs after it left.
+class Busy : public Scene {
+public:
+    explicit Busy(DisplayPtr outside) : outside_(std::move(outside)) {}
+    void initVars() override {
+        auto r = make<Rect>(10, 10);
+        insert(r);
+        scope.listen("enterFrame", [this](Event&) { return ++frames, false; });
+        scope.listen("key", [this](Event&) { return ++keys, true; });
+        // An object that outlives the scene (in the top view): its listener must end too.
+        scope.listen(outside_, "tap", [this](Event&) { return ++taps, true; });
+        scope.after(500, [this] { ++timerFired; });
+        scope.every(100, [this] { ++ticks; });
+        scope.to(r, {{"x", 1000}}, {.time = 5000, .onComplete = [this] { ++tweenDone; }});
+    }
+    void clean() override {
+        // Everything of the scope has ended by the time clean runs.
+        framesListenersAtClean = Runtime::listenerCount("enterFrame");
+        subscriptionsAtClean = scope.subscriptionCount();
+        liveAtClean = scope.liveCount();
+        outsideListensAtClean = outside_->hasListener("tap");
+    }
+    DisplayPtr outside_;
+    int frames = 0, keys = 0, taps = 0, timerFired = 0, ticks = 0, tweenDone = 0;
+    std::size_t framesListenersAtClean = 99, subscriptionsAtClean = 99, liveAtClean = 99;
+    bool outsideListensAtClean = true;
 };
 
 class SceneTest : public ::testing::Test {
@@ -165,8 +195,8 @@ TEST_F(SceneTest, ASecondRequestDuringAChangeIsIgnored) {
 TEST_F(SceneTest, BlockerSwallowsTouchesAndTapsDuringAChangeOnly) {
     auto a = openA();
     int globalTouches = 0, taps = 0;
-    Runtime::addEventListener("touch", [&](Event&) { return ++globalTouches, true; });
-    Runtime::addEventListener("tap", [&](Event&) { return ++taps, true; });
+    auto screenWideTouches = Runtime::addEventListener("touch", [&](Event&) { return ++globalTouches, true; });
+    auto screenWideTaps = Runtime::addEventListener("tap", [&](Event&) { return ++taps, true; });
     h.touchBegan(20, 20);
     h.touchEnded(20, 20);
     EXPECT_EQ(a->touches, 2);
@@ -260,4 +290,46 @@ TEST_F(SceneTest, FirstChangeWithoutACurrentScene) {
     EXPECT_EQ(sm.currentSceneName(), "A");
     EXPECT_TRUE(sm.currentScene()->isVisible);
     EXPECT_EQ(journal, (std::vector<std::string>{"A.new", "A.initVars"}));
+}
+
+TEST_F(SceneTest, TheScopeEndsBeforeCleanAndADeadScenesHandlersNeverRun) {
+    auto button = make<Rect>(40, 40);
+    button->setAnchor(0, 0);
+    sm.getTopView()->insert(button);
+    std::shared_ptr<Busy> busy;
+    sm.registerScene("Busy", [&](const SceneParams&) { return busy = make<Busy>(button); });
+    ASSERT_TRUE(sm.switchScene("Busy"));
+    h.advance(60);
+    ASSERT_EQ(sm.currentSceneName(), "Busy");
+
+    // The scope's timers are the manager's: pausing all of them holds the scene's too.
+    TweenTimerManager::get().pauseAll();
+    h.advance(200);
+    EXPECT_EQ(busy->ticks, 0);
+    TweenTimerManager::get().resumeAll();
+    h.advance(250);
+    EXPECT_EQ(busy->ticks, 3) << "60 ms before the pause and 250 after it";
+    h.tap(20, 20);
+    EXPECT_EQ(busy->taps, 1);
+    EXPECT_TRUE(h.pressBack());
+    EXPECT_EQ(busy->keys, 2);
+
+    ASSERT_TRUE(sm.switchScene("B", "crossfade"));
+    h.advance(420);
+    ASSERT_EQ(sm.currentSceneName(), "B");
+    EXPECT_EQ(busy->framesListenersAtClean, 0u);
+    EXPECT_EQ(busy->subscriptionsAtClean, 0u);
+    EXPECT_EQ(busy->liveAtClean, 0u);
+    EXPECT_FALSE(busy->outsideListensAtClean);
+
+    int frames = busy->frames, ticks = busy->ticks, timerFired = busy->timerFired;
+    ASSERT_EQ(timerFired, 1);
+    h.advance(6000);
+    h.tap(20, 20);
+    EXPECT_FALSE(h.pressBack()) << "nobody else listens for keys";
+    EXPECT_EQ(busy->frames, frames);
+    EXPECT_EQ(busy->ticks, ticks);
+    EXPECT_EQ(busy->keys, 2);
+    EXPECT_EQ(busy->taps, 1);
+    EXPECT_EQ(busy->tweenDone, 0) << "the tween was cancelled, not completed";
 }
