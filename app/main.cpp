@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "app/FirstScene.h"
+#include "app/Identity.h"
 #include "app/Options.h"
 #include "platform/App.h"
 #include "platform/SceneManager.h"
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     engine::RuntimeConfig cfg = parsed.options.runtime;
+    cfg.identity = clovo::gameIdentity();
     std::error_code ec;
     if (!cfg.resourcesDir.empty() && !std::filesystem::is_directory(cfg.resourcesDir, ec)) {
         std::fprintf(stderr, "clovo: --resources '%s' is not a folder\n", cfg.resourcesDir.c_str());

@@ -58,6 +58,7 @@ bool boot(bool software) {
     }
     RenderConfig cfg;
     cfg.headless = true;
+    cfg.contentWidth = 480, cfg.contentHeight = 320;
     cfg.resourceDir = dir.string();
     cfg.forceSoftware = software;
     if (Renderer::get().isInitialized() && Renderer::get().isSoftware() == software) return true;

@@ -43,7 +43,9 @@ void resolveDefaultFolders(RuntimeConfig& cfg) {
         cfg.resourcesDir = chosen;
     }
     if (cfg.documentsDir.empty()) {
-        if (char* pref = SDL_GetPrefPath("ClovoDrifto", "ClovoDrifto")) {
+        const std::string& name = cfg.identity.saveFolder;
+        char* pref = name.empty() ? nullptr : SDL_GetPrefPath(name.c_str(), name.c_str());
+        if (pref) {
             cfg.documentsDir = pref;
             SDL_free(pref);
         } else {
@@ -62,6 +64,7 @@ bool App::init(const RuntimeConfig& cfg) {
     exitCode_ = 0;
     frameCount_ = 0;
 
+    Files::setSaveFolderName(config_.identity.saveFolder);
     Files::setResourceDir(config_.resourcesDir);
     Files::setDocumentsDir(config_.documentsDir);
 
@@ -85,6 +88,9 @@ bool App::init(const RuntimeConfig& cfg) {
     rc.headless = config_.headless;
     rc.deviceWidth = config_.width;
     rc.deviceHeight = config_.height;
+    rc.title = config_.identity.title;
+    rc.contentWidth = config_.identity.contentWidth;
+    rc.contentHeight = config_.identity.contentHeight;
     rc.resourceDir = config_.resourcesDir;
     rc.vsync = false; // the loop keeps its own 60 fps deadline, whatever the display does
     if (!Renderer::get().init(rc)) {

@@ -19,9 +19,19 @@
 
 namespace engine {
 
+// What the game tells the engine about itself; the engine knows no game of its own.
+struct GameIdentity {
+    std::string title;        // the window's title
+    std::string saveFolder;   // name of the per-user data folder (SDL's preference path)
+    // The content area in landscape numbers, letterboxed onto the device (see Stage);
+    // 0 x 0: one content unit per device pixel.
+    double contentWidth = 0, contentHeight = 0;
+};
+
 // Settings of one run, mostly from the command line. Game code reads them through
 // App::config().
 struct RuntimeConfig {
+    GameIdentity identity;            // from the game (title, save folder, content size)
     bool headless = false;            // offscreen rendering, simulated audio
     bool fixedStep = false;           // virtual clock: each frame exactly 1000/60 ms
     int frames = 0;                   // quit after this many frames (0: run until quit)
@@ -33,7 +43,7 @@ struct RuntimeConfig {
     std::string lang;                 // "en", "de"; empty: from the device locale
     std::string date;                 // "YYYY-MM-DD" seen as the local date; empty: today
     std::string scene;                // first scene instead of the start-up's; empty: none
-    std::string edition;              // "full", "free", "lite"; empty: the edition file's
+    std::string edition;              // one of the game's edition names; empty: the edition file's
 };
 
 class App {
@@ -92,7 +102,7 @@ private:
 
 // Fills in the defaults that depend on the machine: the resources folder (a "resources"
 // folder next to the binary when one exists, otherwise the build's own), the documents
-// folder (SDL's preference path) .
+// folder (SDL's preference path for the game's save folder name).
 void resolveDefaultFolders(RuntimeConfig& cfg);
 
 } // namespace engine

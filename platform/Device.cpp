@@ -71,7 +71,14 @@ std::string language() {
     return "en";
 }
 
-std::string platformName() { return lower(SDL_GetPlatform()); }
+std::string platformNameFor(const std::string& sdlPlatform) {
+    std::string p = lower(sdlPlatform);
+    if (p == "windows") return "win";
+    if (p == "ios") return "iphone os";
+    return p;
+}
+
+std::string platformName() { return platformNameFor(SDL_GetPlatform()); }
 
 bool isSimulator() {
     std::string p = platformName();

@@ -22,9 +22,12 @@ Date localDate();
 // (SDL_GetPreferredLocales, then LANG/LC_ALL); "en" when nothing is known.
 std::string language();
 
-// The platform's name in lower case ("linux", "windows", "mac os x", "android",
-// "ios" ...) as SDL names it.
+// The platform's name in lower case, in the form games know it: "win", "mac os x",
+// "iphone os", "android", "linux" ...
 std::string platformName();
+// The same name for one of SDL's platform names ("Windows" -> "win", "iOS" -> "iphone os";
+// others lower-cased).
+std::string platformNameFor(const std::string& sdlPlatform);
 // "simulator" on desktop systems, "device" on phones and tablets.
 std::string environment();
 bool isSimulator();

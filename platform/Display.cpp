@@ -246,12 +246,13 @@ std::string ContentMetrics::imageSuffix() const {
     return "";
 }
 
-ContentMetrics ContentMetrics::forDevice(int w, int h) {
+ContentMetrics ContentMetrics::forDevice(int w, int h, double areaW, double areaH) {
     ContentMetrics m;
     m.deviceWidth = w, m.deviceHeight = h;
-    // Landscape: the 480 long side runs along the device's long side.
+    // Landscape: the area's long side runs along the device's long side.
     double longSide = std::max(w, h), shortSide = std::min(w, h);
-    m.pixelsPerUnit = std::min(longSide / 480.0, shortSide / 320.0);
+    double areaLong = std::max(areaW, areaH), areaShort = std::min(areaW, areaH);
+    m.pixelsPerUnit = areaShort > 0 ? std::min(longSide / areaLong, shortSide / areaShort) : 1.0;
     m.contentWidth = w / m.pixelsPerUnit;
     m.contentHeight = h / m.pixelsPerUnit;
     return m;

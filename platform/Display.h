@@ -274,17 +274,19 @@ public:
 
 // The stage: the root of the display tree and the content area's metrics.
 //
-// The content area is 320 x 480 in portrait numbers, used in landscape, so 480 x 320.
-// Letterbox scaling keeps the whole area visible with one uniform factor and adds any
-// extra device area to the right or bottom (alignment top-left, origin at (0, 0)).
+// The content area is the game's (GameIdentity, in landscape numbers: its long side runs
+// along the device's long side). Letterbox scaling keeps the whole area visible with one
+// uniform factor and adds any extra device area to the right or bottom (alignment
+// top-left, origin at (0, 0)).
 struct ContentMetrics {
-    int deviceWidth = 960, deviceHeight = 640; // pixels
-    double pixelsPerUnit = 2;                  // device pixels per content unit
-    double contentWidth = 480, contentHeight = 320; // actual content size (>= 480 x 320)
+    int deviceWidth = 0, deviceHeight = 0;     // pixels
+    double pixelsPerUnit = 1;                  // device pixels per content unit
+    double contentWidth = 0, contentHeight = 0; // actual content size (>= the game's area)
     double scale() const { return 1.0 / pixelsPerUnit; } // content units per device pixel
     // Image variant suffix for this device: "" , "@2x" (from 1.5) or "@4x" (from 3).
     std::string imageSuffix() const;
-    static ContentMetrics forDevice(int deviceWidth, int deviceHeight);
+    // areaWidth x areaHeight: the game's content area; 0 x 0 (or less): one unit a pixel.
+    static ContentMetrics forDevice(int deviceWidth, int deviceHeight, double areaWidth, double areaHeight);
 };
 
 class Stage {

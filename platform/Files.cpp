@@ -28,6 +28,7 @@ struct Dirs {
     fs::path resources = CLOVO_DEFAULT_RESOURCES;
     fs::path documents;
     bool documentsSet = false;
+    std::string saveFolderName; // the game's, for SDL's preference path
 };
 
 Dirs& dirs() {
@@ -63,6 +64,11 @@ fs::path Files::resourceDir() {
     return dirs().resources;
 }
 
+void Files::setSaveFolderName(const std::string& name) {
+    std::lock_guard<std::mutex> lock(dirs().m);
+    dirs().saveFolderName = name;
+}
+
 void Files::setDocumentsDir(const fs::path& dir) {
     std::lock_guard<std::mutex> lock(dirs().m);
     dirs().documents = dir;
@@ -74,13 +80,16 @@ fs::path Files::documentsDir() {
     Dirs& d = dirs();
     if (!d.documentsSet) {
         d.documentsSet = true;
-        if (char* pref = SDL_GetPrefPath("ClovoDrifto", "ClovoDrifto")) {
+        const std::string& name = d.saveFolderName;
+        char* pref = name.empty() ? nullptr : SDL_GetPrefPath(name.c_str(), name.c_str());
+        if (pref) {
             d.documents = pref;
             SDL_free(pref);
         } else {
             d.documents = fs::current_path();
-            engine::log(std::string("Files: no preferences folder (") + SDL_GetError() +
-                        "), saving in " + d.documents.string());
+            engine::log(std::string("Files: no preferences folder (") +
+                        (name.empty() ? "the game named no save folder" : SDL_GetError()) + "), saving in " +
+                        d.documents.string());
         }
     }
     return d.documents;

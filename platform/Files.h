@@ -23,8 +23,9 @@ public:
     static void setResourceDir(const std::filesystem::path& dir);
     static std::filesystem::path resourceDir();
     // The documents folder; created on the first write if missing. Default (and for an
-    // empty path):
-    // SDL_GetPrefPath("ClovoDrifto", "ClovoDrifto"), or the current folder if SDL has none.
+    // empty path): SDL's preference path for the game's save folder name (set by the
+    // runtime from the game's identity), or the current folder without one.
+    static void setSaveFolderName(const std::string& name);
     static void setDocumentsDir(const std::filesystem::path& dir);
     static std::filesystem::path documentsDir();
 

@@ -280,7 +280,8 @@ bool Renderer::init(const RenderConfig& cfg) {
         if (sync->fenceSync && sync->clientWaitSync && sync->deleteSync && sync->flush) gl_ = std::move(sync);
     }
 
-    Stage::get().setMetrics(ContentMetrics::forDevice(config_.deviceWidth, config_.deviceHeight));
+    Stage::get().setMetrics(ContentMetrics::forDevice(config_.deviceWidth, config_.deviceHeight,
+                                                        config_.contentWidth, config_.contentHeight));
     SDL_SetRenderTarget(renderer_, frame_);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);

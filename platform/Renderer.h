@@ -55,7 +55,10 @@ struct AtlasPage {
 struct RenderConfig {
     bool headless = false;            // offscreen driver, hidden window
     int deviceWidth = 960, deviceHeight = 640; // pixels of the drawn frame
-    std::string title = "Clovo Drifto";
+    std::string title;                // the window's title
+    // The content area (landscape numbers) letterboxed onto the frame; 0 x 0: one content
+    // unit per device pixel. See ContentMetrics.
+    double contentWidth = 0, contentHeight = 0;
     std::string resourceDir;          // folder that "images/foo.gnp" is relative to
     bool vsync = true;                // windowed only: wait for the display's refresh
     bool forceSoftware = false;       // use SDL's software renderer (tests of the fallback)

@@ -31,6 +31,16 @@ void resetPlatformState() {
     device::setUrlOpener(nullptr);
 }
 
+namespace {
+GameIdentity& defaultIdentitySlot() {
+    static GameIdentity id;
+    return id;
+}
+} // namespace
+
+void TestHarness::setDefaultIdentity(const GameIdentity& identity) { defaultIdentitySlot() = identity; }
+const GameIdentity& TestHarness::defaultIdentity() { return defaultIdentitySlot(); }
+
 TestHarness::TestHarness(HarnessConfig cfg) {
     App::get().shutdown();
     resetPlatformState();
@@ -48,6 +58,7 @@ TestHarness::TestHarness(HarnessConfig cfg) {
     }
 
     RuntimeConfig rc;
+    rc.identity = cfg.identity ? *cfg.identity : defaultIdentity();
     rc.headless = true;
     rc.fixedStep = true;
     rc.width = cfg.width;

@@ -11,6 +11,7 @@
 // the destructor shuts the runtime down again.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/App.h"
@@ -27,11 +28,16 @@ struct HarnessConfig {
     std::string lang = "en";
     std::string date;               // YYYY-MM-DD, default: today
     std::string edition;            // default: the edition file's
+    std::optional<GameIdentity> identity; // default: TestHarness::defaultIdentity()
 };
 
 class TestHarness {
 public:
     explicit TestHarness(HarnessConfig cfg = {});
+    // The game's identity every harness uses unless its config names one; the test
+    // programs' main sets it to the game's before any test runs.
+    static void setDefaultIdentity(const GameIdentity& identity);
+    static const GameIdentity& defaultIdentity();
     ~TestHarness();
     TestHarness(const TestHarness&) = delete;
     TestHarness& operator=(const TestHarness&) = delete;

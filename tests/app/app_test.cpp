@@ -17,6 +17,7 @@
 #include "platform/SceneManager.h"
 #include "platform/TestHarness.h"
 #include "platform/Timer.h"
+#include "scripts/foundation/Helper.h"
 #include "support/Paths.h"
 
 using namespace engine;
@@ -178,6 +179,27 @@ TEST(Device, ServicesAnswerAsTheRunAsks) {
 
     device::quit();
     EXPECT_TRUE(App::get().quitRequested());
+}
+
+TEST(Device, EveryPlatformSdlNamesSetsItsOwnFlag) {
+    struct Case {
+        const char* sdl;
+        bool android, ios, win, mac;
+    } cases[] = {
+        {"Windows", false, false, true, false},
+        {"Mac OS X", false, false, false, true},
+        {"iOS", false, true, false, false},
+        {"Android", true, false, false, false},
+        {"Linux", false, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sdl);
+        clovo::PlatformFlags f = clovo::Helper::platformFor(device::platformNameFor(c.sdl));
+        EXPECT_EQ(f.android, c.android);
+        EXPECT_EQ(f.ios, c.ios);
+        EXPECT_EQ(f.win, c.win);
+        EXPECT_EQ(f.mac, c.mac);
+    }
 }
 
 TEST(Device, LanguageFromTheLocaleWithoutOverride) {

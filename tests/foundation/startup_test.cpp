@@ -1,6 +1,7 @@
 #include "platform/Audio.h"
 #include "platform/Files.h"
 #include "platform/Physics.h"
+#include "platform/SceneManager.h"
 #include "platform/TestHarness.h"
 #include "platform/Clock.h"
 #include "platform/Timing.h"
@@ -8,12 +9,16 @@
 #include "scripts/services/AdNetwork.h"
 #include "scripts/services/Achievements.h"
 #include "scripts/foundation/DataManager.h"
+#include "scripts/foundation/Helper.h"
 #include "scripts/foundation/Main.h"
 #include "scripts/kit/Music.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
 
 using namespace clovo;
 
@@ -122,4 +127,66 @@ TEST_F(StartUp, ManagerCleanUpRunsEveryTwoSeconds) {
     std::size_t before = m.tweenCount();
     h->advance(2100);
     EXPECT_LT(m.tweenCount(), before);
+}
+
+// The steps in their order, each seen from the one after it: when the advert start asks
+// for the network (step 6) the world is already set up and paused, the screen known, the
+// scenes registered and the edition decided, but the music not yet started; when the
+// first scene is built (step 10) the audio setting is applied and the scene gets its
+// parameters; the change fades.
+TEST_F(StartUp, StepsRunInOrderWithTheirValues) {
+    engine::HarnessConfig cfg;
+    cfg.edition = "lite";
+    h = std::make_unique<engine::TestHarness>(cfg);
+    ASSERT_TRUE(h->ok());
+    DataManager::reset();
+    AdNetwork::reset();
+    Achievements::reset();
+    Main::reset();
+    // Whatever the world was before, start-up sets it up its own way.
+    auto& physics = engine::Physics::get();
+    physics.setScale(30);
+    physics.setGravity(0, 9.8);
+    physics.start();
+
+    std::vector<std::string> seen;
+    auto world = [&] {
+        std::ostringstream o;
+        o << "scale " << physics.scale() << ", gravity " << physics.gravity().x << "," << physics.gravity().y << ", "
+          << (physics.isRunning() ? "running" : "paused") << ", time step " << physics.timeStep();
+        return o.str();
+    };
+    auto& scenes = engine::SceneManager::get();
+    // The next start-up registers the game's own scenes again, whatever happens here.
+    struct ForgetScenes {
+        ~ForgetScenes() { engine::SceneManager::get().clearRegistry(); }
+    } forget;
+    // Registered before start-up, so the scene map keeps this main menu.
+    scenes.registerScene("MainMenu", [&](const engine::SceneParams& p) {
+        seen.push_back("MainMenu: checkRatingDialog " +
+                       std::string(p.flag("checkRatingDialog").value_or(false) ? "true" : "absent") + ", " +
+                       std::to_string(p.values.size()) + " parameter(s), music " +
+                       (Music::isPlaying() ? "on" : "off") + ", flavor " + flavor);
+        return std::make_shared<engine::Scene>();
+    });
+    Main::setNetworkTest([&] {
+        seen.push_back("network test: " + world() + ", screen " + std::to_string(int(screenWidth)) + "x" +
+                       std::to_string(int(screenHeight)) + ", scenes " +
+                       (scenes.hasScene("GamePlay") ? "registered" : "missing") + ", flavor " + flavor +
+                       ", music " + (Music::isPlaying() ? "on" : "off"));
+        return false;
+    });
+    Main::start({.firstScene = "", .edition = "lite"});
+    EXPECT_EQ(seen, (std::vector<std::string>{
+                        "network test: scale 20, gravity 0,0, paused, time step 0, screen 480x320, scenes "
+                        "registered, flavor lite, music off",
+                        "MainMenu: checkRatingDialog true, 1 parameter(s), music on, flavor lite",
+                    }));
+    EXPECT_EQ(world(), "scale 20, gravity 0,0, paused, time step 0");
+    // A fade: the black overlay covers the screen halfway through the change.
+    EXPECT_TRUE(scenes.isChanging());
+    h->advance(200);
+    EXPECT_GT(scenes.effectOverlay()->alpha, 0.9);
+    h->advance(250);
+    EXPECT_EQ(scenes.currentSceneName(), "MainMenu");
 }

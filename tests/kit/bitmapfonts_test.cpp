@@ -6,6 +6,7 @@
 // V (86), space, 2, 4 and u-umlaut (252), a kerning pair A-V of -3, base 10.
 
 #include "platform/Files.h"
+#include "platform/ImageFile.h"
 #include "platform/Log.h"
 #include "platform/Renderer.h"
 #include "platform/TestHarness.h"
@@ -15,13 +16,12 @@
 #include "support/LogCapture.h"
 #include "support/Paths.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
 #include <numbers>
+#include <vector>
 
 using namespace clovo;
 namespace fs = std::filesystem;
@@ -453,11 +453,8 @@ TEST(BitMapFontsRuntime, GlyphsShareTheirPageSheetAndTexture) {
     // A page image of 32 x 32 although the file says 64 x 64: V (x 60), 4 (x 30, 6 wide)
     // and the u-umlaut (x 40) lie outside the image; A and 2 fit.
     fs::path dir = testpaths::tempDir("bitmapfonts-page");
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 32, 32, 32, SDL_PIXELFORMAT_RGBA32);
-    ASSERT_TRUE(s);
-    SDL_FillRect(s, nullptr, 0xffffffff);
-    ASSERT_EQ(IMG_SavePNG(s, (dir / "fix_0.png").string().c_str()), 0);
-    SDL_FreeSurface(s);
+    const std::vector<std::uint8_t> white(32 * 32 * 4, 255);
+    ASSERT_TRUE(engine::writePng((dir / "fix_0.png").string(), 32, 32, white.data()));
     LogCapture log;
     FontPtr bad = BitMapFonts::parseFont("BadRect", "bad_rect.fnt", fixtureText("bad_rect.fnt"), 1,
                                          dir.string() + "/");

@@ -7,17 +7,20 @@ using namespace engine;
 TEST(ContentMetrics, LetterboxForCommonDevices) {
     struct Case {
         int w, h;
+        double areaW, areaH; // the game's content area
         double contentW, contentH, ppu;
         const char* suffix;
     } cases[] = {
-        {960, 640, 480, 320, 2, "@2x"},
-        {1280, 720, 568.9, 320, 2.25, "@2x"},
-        {1024, 768, 480, 360, 2.1333, "@2x"},
-        {480, 320, 480, 320, 1, ""},
-        {2048, 1536, 480, 360, 4.2667, "@4x"},
+        {960, 640, 480, 320, 480, 320, 2, "@2x"},
+        {1280, 720, 480, 320, 568.9, 320, 2.25, "@2x"},
+        {1024, 768, 480, 320, 480, 360, 2.1333, "@2x"},
+        {480, 320, 480, 320, 480, 320, 1, ""},
+        {2048, 1536, 480, 320, 480, 360, 4.2667, "@4x"},
+        {960, 640, 320, 480, 480, 320, 2, "@2x"}, // an area given in portrait numbers
+        {800, 600, 0, 0, 800, 600, 1, ""},        // no area: one unit a pixel
     };
     for (auto& c : cases) {
-        auto m = ContentMetrics::forDevice(c.w, c.h);
+        auto m = ContentMetrics::forDevice(c.w, c.h, c.areaW, c.areaH);
         EXPECT_NEAR(m.contentWidth, c.contentW, 0.1) << c.w << "x" << c.h;
         EXPECT_NEAR(m.contentHeight, c.contentH, 0.1) << c.w << "x" << c.h;
         EXPECT_NEAR(m.pixelsPerUnit, c.ppu, 0.001) << c.w << "x" << c.h;

@@ -121,6 +121,7 @@ protected:
         RenderConfig cfg;
         cfg.headless = true;
         cfg.deviceWidth = w, cfg.deviceHeight = h;
+        cfg.contentWidth = 480, cfg.contentHeight = 320;
         cfg.resourceDir = res.string();
         cfg.forceSoftware = software;
         Stage::get().reset();
@@ -809,6 +810,7 @@ TEST_F(RenderTest, ShutdownEmptiesTexturesHeldByObjects) {
     Renderer::get().render(); // not initialised: nothing happens
     RenderConfig cfg;
     cfg.headless = true;
+    cfg.contentWidth = 480, cfg.contentHeight = 320;
     cfg.resourceDir = res.string();
     ASSERT_TRUE(Renderer::get().init(cfg));
     root()->insert(im);
@@ -849,6 +851,7 @@ TEST(RenderWindow, LetterboxesTheFrameIntoAResizedWindow) {
     RenderConfig cfg;
     cfg.headless = false;
     cfg.vsync = false;
+    cfg.contentWidth = 480, cfg.contentHeight = 320;
     ASSERT_TRUE(Renderer::get().init(cfg));
     ASSERT_FALSE(Renderer::get().isHeadless());
     Stage::get().background = {0.2f, 0.4f, 0.6f, 1};
