@@ -166,13 +166,13 @@ TEST_F(StartUp, StepsRunInOrderWithTheirValues) {
         seen.push_back("MainMenu: checkRatingDialog " +
                        std::string(p.flag("checkRatingDialog").value_or(false) ? "true" : "absent") + ", " +
                        std::to_string(p.values.size()) + " parameter(s), music " +
-                       (Music::isPlaying() ? "on" : "off") + ", flavor " + flavor);
+                       (Music::isPlaying() ? "on" : "off") + ", flavor " + std::string(editionName(flavor)));
         return std::make_shared<engine::Scene>();
     });
     Main::setNetworkTest([&] {
         seen.push_back("network test: " + world() + ", screen " + std::to_string(int(screenWidth)) + "x" +
                        std::to_string(int(screenHeight)) + ", scenes " +
-                       (scenes.hasScene("GamePlay") ? "registered" : "missing") + ", flavor " + flavor +
+                       (scenes.hasScene("GamePlay") ? "registered" : "missing") + ", flavor " + std::string(editionName(flavor)) +
                        ", music " + (Music::isPlaying() ? "on" : "off"));
         return false;
     });
