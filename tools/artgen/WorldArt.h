@@ -27,9 +27,10 @@ inline RGB mix(RGB a, RGB b, double t) {
 }
 inline RGB scaled(RGB a, double f) { return {a.r * f, a.g * f, a.b * f}; }
 
-// Line weight of the world objects: a small planet (64) gets 3.5, bigger bodies a little
-// more, so that objects shown side by side keep a similar stroke.
-inline double bodyLine(double size) { return 3.5 * std::sqrt(size / 64.0); }
+// Line weight of the world objects: a small planet (64) gets 3.0, bigger bodies a little
+// more, so that objects shown side by side keep a similar stroke. The cow, the cowbells
+// and the asteroids that fly among them are inked at about 2 to 2.5.
+inline double bodyLine(double size) { return 3.0 * std::sqrt(size / 64.0); }
 
 // A closed path through r(angle) around (cx, cy), sampled finely enough for 4x output.
 inline void polarPath(cairo_t* cr, double cx, double cy, const std::function<double(double)>& radiusAt,
@@ -54,9 +55,9 @@ inline double angleDiff(double a, double b) {
 }
 
 // A volcano on a planet rim: its crater mouth lies `height` beyond the body radius at
-// `deg`. The cone rises from the rim with a slight flare; the top carries a crater notch.
-// `top` and `base` are half widths (arc length along the rim); fitVolcanoes sets them so
-// the cone stays inside the square image.
+// `deg`. The cone rises from the rim with concave flanks that steepen towards a narrow top;
+// the top carries a crater notch. `top` and `base` are half widths (arc length along the
+// rim); fitVolcanoes sets them so the cone stays inside the square image.
 struct Volcano {
     double height;
     double deg;
@@ -64,18 +65,20 @@ struct Volcano {
     double base = 0;
 };
 
-inline double volcanoDip(const Volcano& v) { return std::min(2.0, 0.2 * v.height + 0.3); }
+inline double volcanoDip(const Volcano& v) { return std::min(1.6, 0.12 * v.height + 0.3); }
 
-// Height above the rim at an angle: a flat-topped cone with straight flanks, a bowl-shaped
-// crater in its top and a soft foot where it meets the ground.
+// Height above the rim at an angle: a cone with concave flanks, a bowl-shaped crater in
+// its narrow top and a soft foot where it meets the ground.
 inline double volcanoProfile(const Volcano& v, double bodyR, double angle) {
     double t = std::abs(angleDiff(angle, rad(v.deg))) * bodyR; // arc distance from the axis
     double lin;
     if (t <= v.top) {
         lin = v.height;
-        lin -= volcanoDip(v) * (1 - t / v.top);
+        double u = t / v.top;
+        lin -= volcanoDip(v) * (1 - u * u);
     } else {
-        lin = v.height * (1 - (t - v.top) / (v.base - v.top));
+        double u = std::min(1.0, (t - v.top) / (v.base - v.top));
+        lin = v.height * std::pow(1 - u, 1.2);
     }
     const double e = 0.9;
     return 0.5 * (lin + std::sqrt(lin * lin + e * e)) - 0.5 * e;
@@ -103,8 +106,8 @@ inline std::vector<Volcano> fitVolcanoes(std::vector<Volcano> vs, double bodyR, 
         double kw = 1.0, kh = 1.0;
         for (int iter = 0; iter < 80; ++iter) {
             v.height = nominal * kh;
-            v.top = (1.0 + 0.14 * nominal) * kw;
-            v.base = v.top + (1.8 + 0.8 * nominal) * kw;
+            v.top = (1.1 + 0.15 * nominal) * kw;
+            v.base = v.top + (1.4 + 0.58 * nominal) * kw;
             bool ok = true;
             for (int i = -200; i <= 200 && ok; ++i) {
                 double a = rad(v.deg) + (v.base / bodyR) * 1.3 * i / 200.0;

@@ -63,16 +63,19 @@ void hoof(cairo_t* cr, double x, double y, double w, double h, double lw, bool c
 
 // ------------------------------------------------------------------ top view
 
+// The top view is inked at about the weight of the world around it (2 to 2.5 px).
+constexpr double kTopLine = 2.2;
+
 ART(cow, "clovo_body_top") {
-    const double lw = 1.2;
+    const double lw = kTopLine;
     // The body from above: a rounded barrel, rump up, shoulders down (under the head).
     auto body = [&] {
         cairo_new_path(cr);
-        cairo_move_to(cr, 13, 1.2);
-        cairo_curve_to(cr, 20.5, 1.2, 24.8, 5.5, 24.8, 12.5);
-        cairo_curve_to(cr, 24.8, 21, 22.5, 30.8, 13, 30.8);
-        cairo_curve_to(cr, 3.5, 30.8, 1.2, 21, 1.2, 12.5);
-        cairo_curve_to(cr, 1.2, 5.5, 5.5, 1.2, 13, 1.2);
+        cairo_move_to(cr, 13, 2.2);
+        cairo_curve_to(cr, 20, 2.2, 23.8, 6, 23.8, 12.8);
+        cairo_curve_to(cr, 23.8, 21, 21.8, 29.8, 13, 29.8);
+        cairo_curve_to(cr, 4.2, 29.8, 2.2, 21, 2.2, 12.8);
+        cairo_curve_to(cr, 2.2, 6, 6, 2.2, 13, 2.2);
         cairo_close_path(cr);
     };
     body();
@@ -88,23 +91,23 @@ ART(cow, "clovo_body_top") {
 }
 
 ART(cow, "clovo_foreleg") {
-    const double lw = 1.1;
-    roundedRectPath(cr, 1.0, -3, 5, 16.5, 2.4);
+    const double lw = 2.0;
+    roundedRectPath(cr, 1.5, -3, 4, 16.5, 2.0);
     cairo_pattern_t* p = cairo_pattern_create_linear(1, 0, 6, 0);
     cairo_pattern_add_color_stop_rgb(p, 0, 1, 1, 1);
     cairo_pattern_add_color_stop_rgb(p, 1, pal::hideShade.r, pal::hideShade.g, pal::hideShade.b);
     fillPatternStroke(cr, p, lw);
-    hoof(cr, 0.8, 10.6, 5.4, 4.8, lw);
+    hoof(cr, 1.2, 10.2, 4.6, 4.6, lw);
 }
 
 ART(cow, "clovo_hindleg") {
-    const double lw = 1.1;
+    const double lw = 2.0;
     // a thigh that tapers to the shank
-    cairo_move_to(cr, 0.7, -2);
-    cairo_line_to(cr, 9.3, -2);
-    cairo_curve_to(cr, 9.6, 6, 7.6, 10, 7.4, 19);
-    cairo_line_to(cr, 2.6, 19);
-    cairo_curve_to(cr, 2.4, 10, 0.4, 6, 0.7, -2);
+    cairo_move_to(cr, 1.2, -2);
+    cairo_line_to(cr, 8.8, -2);
+    cairo_curve_to(cr, 9.0, 6, 7.3, 10, 7.1, 19);
+    cairo_line_to(cr, 2.9, 19);
+    cairo_curve_to(cr, 2.7, 10, 1.0, 6, 1.2, -2);
     cairo_close_path(cr);
     cairo_pattern_t* p = cairo_pattern_create_linear(0.5, 0, 9.5, 0);
     cairo_pattern_add_color_stop_rgb(p, 0, 1, 1, 1);
@@ -114,7 +117,7 @@ ART(cow, "clovo_hindleg") {
     cairo_pattern_destroy(p);
     patches(cr, {{2.5, 3.5, 3.4}}, 5);
     strokeOutline(cr, lw);
-    hoof(cr, 2.2, 17.4, 5.6, 4.9, lw);
+    hoof(cr, 2.5, 16.9, 5.0, 4.9, lw);
 }
 
 // ------------------------------------------------------------------ heads
@@ -122,7 +125,14 @@ ART(cow, "clovo_hindleg") {
 // face at half size with a heavier line so that it still reads at 32 x 28.
 // Eye centres in that frame: (22, 27) and (42, 27).
 
-void drawHead(cairo_t* cr, double lw) {
+// `f` shrinks the face round the middle of the eye line so that ears, horns and muzzle keep
+// clear of the image's edges at the line weight used; the eyes stay where the game puts the
+// pupils.
+void drawHead(cairo_t* cr, double lw, double f) {
+    cairo_save(cr);
+    cairo_translate(cr, 32, 26);
+    cairo_scale(cr, f, f);
+    cairo_translate(cr, -32, -26);
     // horns
     for (int side : {-1, 1}) {
         cairo_save(cr);
@@ -139,7 +149,7 @@ void drawHead(cairo_t* cr, double lw) {
     }
     // ears, drooping a little outwards
     for (int side : {-1, 1}) {
-        double ex = 32 + side * 22.5, ey = 20.5;
+        double ex = 32 + side * 21.5, ey = 20.5;
         ellipsePath(cr, ex, ey, 9.4, 4.8, side * 22);
         if (side < 0) {
             cairo_pattern_t* p = ballShade(ex - 3, ey - 2, 10, pal::patchLit, pal::patch, pal::patch);
@@ -202,20 +212,22 @@ void drawHead(cairo_t* cr, double lw) {
     cairo_set_line_width(cr, lw * 0.6);
     cairo_stroke(cr);
     glint(cr, 25, 35.5, 5.5, 2.2, 0.6, -10);
+    cairo_restore(cr);
     // eyes (the pupils and the eyelids are separate images)
     for (double ex : {22.0, 42.0}) {
-        ellipsePath(cr, ex, 27, 5.3, 5.8);
+        ellipsePath(cr, ex, 27, 5.3 * f, 5.8 * f);
         cairo_pattern_t* p = ballShade(ex - 1.5, 25.5, 6.5, {1, 1, 1}, {1, 1, 1}, {0.86, 0.88, 0.94});
         fillPatternStroke(cr, p, lw * 0.75);
     }
 }
 
-ART(cow, "clovo_head_big") { drawHead(cr, 2.0); }
+ART(cow, "clovo_head_big") { drawHead(cr, 2.0, 0.92); }
 
+// The small head flies with the top-view cow, so it gets the top view's line weight.
 ART(cow, "clovo_head_small") {
     cairo_translate(cr, 0, 1.25);
     cairo_scale(cr, 0.5, 0.5);
-    drawHead(cr, 2.5);
+    drawHead(cr, 2 * kTopLine, 0.9);
 }
 
 void pupil(cairo_t* cr, double s) {
@@ -248,7 +260,7 @@ void eyelid(cairo_t* cr, double w, double h, double lw) {
     cairo_line_to(cr, w - m, h - m);
     strokeOutline(cr, lw * 1.4);
 }
-ART(cow, "clovo_eyelid_small") { eyelid(cr, 6, 3, 0.8); }
+ART(cow, "clovo_eyelid_small") { eyelid(cr, 6, 3, 1.0); }
 ART(cow, "clovo_eyelid_big") { eyelid(cr, 11, 6, 1.3); }
 
 // ------------------------------------------------------------------ December hats
@@ -257,6 +269,10 @@ ART(cow, "clovo_eyelid_big") { eyelid(cr, 11, 6, 1.3); }
 // game places at the frame's lower left corner.
 
 void drawHat(cairo_t* cr, double lw) {
+    // a little smaller round the tip, so the rim stays inside the frame
+    cairo_translate(cr, 4, 38);
+    cairo_scale(cr, 0.9, 0.9);
+    cairo_translate(cr, -4, -38);
     // cone, crown and the floppy tip in one silhouette
     cairo_move_to(cr, 36, 18);
     cairo_curve_to(cr, 35.5, 8, 31, 1.5, 24, 1.5);
@@ -339,7 +355,7 @@ void tailTip(cairo_t* cr, double w, double h, double lw) {
         cairo_stroke(cr);
     }
 }
-ART(cow, "clovo_tail_tip_small") { tailTip(cr, 7, 8, 0.9); }
+ART(cow, "clovo_tail_tip_small") { tailTip(cr, 7, 8, 1.3); }
 ART(cow, "clovo_tail_tip_big") { tailTip(cr, 8, 11, 1.1); }
 
 // A tail segment is stretched in height by the game, so it is the same at every height:
@@ -358,7 +374,7 @@ void tailPart(cairo_t* cr, double w, double h, double lw) {
     cairo_fill(cr);
     cairo_pattern_destroy(p);
 }
-ART(cow, "clovo_tail_part_small") { tailPart(cr, 3, 5, 0.8); }
+ART(cow, "clovo_tail_part_small") { tailPart(cr, 3, 5, 0.9); }
 ART(cow, "clovo_tail_part_big") { tailPart(cr, 4, 8, 1.0); }
 
 // ------------------------------------------------------------------ aiming arrow
@@ -438,6 +454,9 @@ void sideBodyPath(cairo_t* cr, double backTop) {
 }
 
 void drawSideBody(cairo_t* cr, double lw, double backTop) {
+    cairo_translate(cr, 45, 46);
+    cairo_scale(cr, 0.95, 0.95);
+    cairo_translate(cr, -45, -46);
     // far front leg (folded under the chest, hoof peeking out)
     hoof(cr, 37.0, 40.8, 6.8, 5.4, lw);
     // body
@@ -487,7 +506,7 @@ void drawSideBody(cairo_t* cr, double lw, double backTop) {
     glint(cr, 16, 7.5, 7, 2.4, 0.5, -4);
 }
 
-ART(cow, "clovo_body_side_small") { drawSideBody(cr, 1.2, 2.6); }
+ART(cow, "clovo_body_side_small") { drawSideBody(cr, 1.8, 2.6); }
 
 ART(cow, "clovo_body_side_big") {
     cairo_translate(cr, 90, 0);
@@ -517,18 +536,19 @@ void grassTuft(cairo_t* cr, double rx, double ry, int dir, const std::vector<std
             cairo_curve_to(c, rx + dir * 2.0, ry, (rx + tx) / 2, (ry + ty) / 2 - 0.6, tx, ty);
         }
     };
-    strokedRim(cr, blades, 1.6, 0.9);
+    strokedRim(cr, blades, 1.3, 0.7);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     blades(cr);
     setRGB(cr, pal::grass);
-    cairo_set_line_width(cr, 1.6);
+    cairo_set_line_width(cr, 1.3);
     cairo_stroke(cr);
     blades(cr);
     setRGB(cr, mix(pal::grass, {1, 1, 0.7}, 0.45));
     cairo_set_line_width(cr, 0.5);
     cairo_stroke(cr);
 }
-ART(cow, "clovo_grass_left") { grassTuft(cr, 10.5, 4.5, -1, {{1.6, 1.6}, {1.2, 5.2}, {2.8, 7.6}, {5.2, 1.3}}); }
-ART(cow, "clovo_grass_right") { grassTuft(cr, 2.2, 4.8, 1, {{11.4, 1.8}, {11.8, 5.8}, {9.8, 8.6}, {7.6, 1.4}}); }
+// Blade tips and roots keep 1.3 from the edges (half the blade and its rim) plus a pixel.
+ART(cow, "clovo_grass_left") { grassTuft(cr, 9.4, 4.6, -1, {{2.6, 2.4}, {2.4, 5.0}, {3.6, 6.6}, {5.6, 2.3}}); }
+ART(cow, "clovo_grass_right") { grassTuft(cr, 3.2, 5.0, 1, {{10.4, 2.5}, {10.6, 5.6}, {9.2, 7.6}, {7.4, 2.3}}); }
 
 } // namespace

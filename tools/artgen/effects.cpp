@@ -1,6 +1,6 @@
 // Effects: the cloud puff and the bubble of the particle emitters (grey fillings that the
 // game tints, with their outlines), the sparkle of a collected cowbell, the scattered
-// stars and the December snowflakes.
+// background stars and the December snowflakes.
 
 #include "UiArt.h"
 
@@ -60,9 +60,41 @@ ART(effects, "stardust") {
 }
 
 // ------------------------------------------------------------------ stars
-ART(effects, "star_small") { goldStar(cr, 4, 4.25, 3.55, 0.75); }
-ART(effects, "star_medium") { goldStar(cr, 6, 6.4, 5.45, 1.0); }
-ART(effects, "star_big") { goldStar(cr, 8, 8.2, 7.3, 1.2); }
+// The scattered stars are part of the sky, not things to collect: pale blue-white
+// four-point twinkles without ink, a soft glow round a small bright core. Only the
+// cowbells are gold in a level.
+void twinkle(cairo_t* cr, double cx, double cy, double arm, double alpha) {
+    // glow
+    cairo_pattern_t* g = cairo_pattern_create_radial(cx, cy, 0, cx, cy, arm * 0.75);
+    cairo_pattern_add_color_stop_rgba(g, 0, 0.86, 0.92, 1.0, 0.45 * alpha);
+    cairo_pattern_add_color_stop_rgba(g, 1, 0.70, 0.80, 1.0, 0);
+    cairo_set_source(cr, g);
+    circlePath(cr, cx, cy, arm * 0.75);
+    cairo_fill(cr);
+    cairo_pattern_destroy(g);
+    // four thin rays whose sides curve in towards the centre
+    const double w = arm * 0.16;
+    cairo_new_path(cr);
+    cairo_move_to(cr, cx, cy - arm);
+    cairo_curve_to(cr, cx + w * 0.3, cy - w, cx + w, cy - w * 0.3, cx + arm, cy);
+    cairo_curve_to(cr, cx + w, cy + w * 0.3, cx + w * 0.3, cy + w, cx, cy + arm);
+    cairo_curve_to(cr, cx - w * 0.3, cy + w, cx - w, cy + w * 0.3, cx - arm, cy);
+    cairo_curve_to(cr, cx - w, cy - w * 0.3, cx - w * 0.3, cy - w, cx, cy - arm);
+    cairo_close_path(cr);
+    cairo_pattern_t* r = cairo_pattern_create_radial(cx, cy, 0, cx, cy, arm);
+    cairo_pattern_add_color_stop_rgba(r, 0, 1, 1, 1, alpha);
+    cairo_pattern_add_color_stop_rgba(r, 0.5, 0.88, 0.93, 1.0, 0.75 * alpha);
+    cairo_pattern_add_color_stop_rgba(r, 1, 0.78, 0.86, 1.0, 0.15 * alpha);
+    cairo_set_source(cr, r);
+    cairo_fill(cr);
+    cairo_pattern_destroy(r);
+    circlePath(cr, cx, cy, arm * 0.16);
+    cairo_set_source_rgba(cr, 1, 1, 1, alpha);
+    cairo_fill(cr);
+}
+ART(effects, "star_small") { twinkle(cr, 4, 4, 2.9, 0.75); }
+ART(effects, "star_medium") { twinkle(cr, 6, 6, 4.2, 0.8); }
+ART(effects, "star_big") { twinkle(cr, 8, 7.5, 5.6, 0.85); }
 
 // ------------------------------------------------------------------ snowflakes
 // Six arms with side branches; the filling is the flake's strokes in light grey, the

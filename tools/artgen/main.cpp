@@ -121,6 +121,13 @@ void checker(cairo_t* cr, double x, double y, double w, double h) {
         }
 }
 
+// Art that lives on the night sky is judged on black: additive light (star fields,
+// highlights, galaxy stars) and the pale background stars and snowflakes.
+bool shownOnBlack(const ImageEntry& e) {
+    return e.kind == "additive" || e.notes.find("additive") != std::string::npos || e.name.starts_with("star_") ||
+           e.name.starts_with("snow_flake_");
+}
+
 void writeSheet(const std::string& family, const std::vector<const Row*>& rows, const fs::path& dir) {
     // Each cell shows the 2x image (capped at 256 px), tinted fillings also in three tints.
     const RGB tints[] = {{0.35, 0.62, 0.95}, {0.45, 0.85, 0.35}, {0.98, 0.55, 0.25}};
@@ -129,13 +136,14 @@ void writeSheet(const std::string& family, const std::vector<const Row*>& rows, 
         cairo_surface_t* img;
         double shownW, shownH;
         int copies;
+        bool onBlack; // light art the game adds onto the dark sky
     };
     std::vector<Cell> cells;
     for (auto* r : rows) {
         cairo_surface_t* img = render(*r, 2 * r->listedScale > 4 ? 4 : 2);
         double w = cairo_image_surface_get_width(img), h = cairo_image_surface_get_height(img);
         double f = std::min(1.0, 256.0 / std::max(w, h));
-        cells.push_back({r, img, w * f, h * f, r->entry.kind == "tinted-filling" ? 4 : 1});
+        cells.push_back({r, img, w * f, h * f, r->entry.kind == "tinted-filling" ? 4 : 1, shownOnBlack(r->entry)});
     }
     const double pageW = 1400, pad = 12, label = 14;
     double x = pad, y = pad, rowH = 0;
@@ -159,7 +167,13 @@ void writeSheet(const std::string& family, const std::vector<const Row*>& rows, 
         auto& c = cells[i];
         for (int k = 0; k < c.copies; ++k) {
             double ox = cx + k * (c.shownW + 4);
-            checker(cr, ox, cy, c.shownW, c.shownH);
+            if (c.onBlack) {
+                cairo_set_source_rgb(cr, 0, 0, 0);
+                cairo_rectangle(cr, ox, cy, c.shownW, c.shownH);
+                cairo_fill(cr);
+            } else {
+                checker(cr, ox, cy, c.shownW, c.shownH);
+            }
             cairo_surface_t* src = k == 0 ? c.img : tinted(c.img, tints[k - 1]);
             cairo_save(cr);
             cairo_translate(cr, ox, cy);

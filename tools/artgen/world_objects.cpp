@@ -85,22 +85,16 @@ void armPath(cairo_t* cr, double c, double a0, double r0, double r1, double twis
     cairo_close_path(cr);
 }
 
-void drawHole(cairo_t* cr, const ImageEntry& entry, bool black) {
+// The white hole: a bright core that blows its swirl outwards (it turns anticlockwise,
+// so its arms trail clockwise), on a pale blue halo.
+void drawWhiteHole(cairo_t* cr, const ImageEntry& entry) {
     const double S = entry.width, c = S / 2, lw = bodyLine(64);
     const double core = 26;
-    // twist: a black hole turns clockwise, so its arms trail anticlockwise outwards
-    const double twist = black ? -2.6 : 2.6;
-    // soft halo
+    const double twist = 2.6;
     cairo_pattern_t* h = cairo_pattern_create_radial(c, c, core * 0.8, c, c, c);
-    if (black) {
-        cairo_pattern_add_color_stop_rgba(h, 0.0, 0.45, 0.12, 0.75, 0.85);
-        cairo_pattern_add_color_stop_rgba(h, 0.45, 0.30, 0.08, 0.55, 0.45);
-        cairo_pattern_add_color_stop_rgba(h, 1.0, 0.20, 0.05, 0.40, 0.0);
-    } else {
-        cairo_pattern_add_color_stop_rgba(h, 0.0, 0.95, 0.98, 1.0, 0.95);
-        cairo_pattern_add_color_stop_rgba(h, 0.45, 0.70, 0.88, 1.0, 0.45);
-        cairo_pattern_add_color_stop_rgba(h, 1.0, 0.55, 0.75, 1.0, 0.0);
-    }
+    cairo_pattern_add_color_stop_rgba(h, 0.0, 0.95, 0.98, 1.0, 0.95);
+    cairo_pattern_add_color_stop_rgba(h, 0.45, 0.70, 0.88, 1.0, 0.45);
+    cairo_pattern_add_color_stop_rgba(h, 1.0, 0.55, 0.75, 1.0, 0.0);
     cairo_set_source(cr, h);
     cairo_paint(cr);
     cairo_pattern_destroy(h);
@@ -112,15 +106,9 @@ void drawHole(cairo_t* cr, const ImageEntry& entry, bool black) {
             double r1 = layer == 0 ? c * 0.97 : c * 0.78;
             armPath(cr, c, a0, core - 2, r1, twist * (layer == 0 ? 1.0 : 0.8), layer == 0 ? 0.9 : 0.6);
             cairo_pattern_t* g = cairo_pattern_create_radial(c, c, core, c, c, r1);
-            if (black) {
-                RGB col = layer == 0 ? RGB{0.55, 0.22, 0.85} : RGB{0.85, 0.45, 1.0};
-                cairo_pattern_add_color_stop_rgba(g, 0.0, col.r, col.g, col.b, 0.95);
-                cairo_pattern_add_color_stop_rgba(g, 1.0, col.r, col.g, col.b, 0.0);
-            } else {
-                RGB col = layer == 0 ? RGB{0.75, 0.92, 1.0} : RGB{1.0, 1.0, 0.92};
-                cairo_pattern_add_color_stop_rgba(g, 0.0, col.r, col.g, col.b, 0.95);
-                cairo_pattern_add_color_stop_rgba(g, 1.0, col.r, col.g, col.b, 0.0);
-            }
+            RGB col = layer == 0 ? RGB{0.75, 0.92, 1.0} : RGB{1.0, 1.0, 0.92};
+            cairo_pattern_add_color_stop_rgba(g, 0.0, col.r, col.g, col.b, 0.95);
+            cairo_pattern_add_color_stop_rgba(g, 1.0, col.r, col.g, col.b, 0.0);
             cairo_set_source(cr, g);
             cairo_fill(cr);
             cairo_pattern_destroy(g);
@@ -128,49 +116,88 @@ void drawHole(cairo_t* cr, const ImageEntry& entry, bool black) {
     }
     // the core disc
     circlePath(cr, c, c, core - lw / 2);
-    cairo_pattern_t* k = cairo_pattern_create_radial(c, c, 0, c, c, core);
-    if (black) {
-        cairo_pattern_add_color_stop_rgb(k, 0.0, 0.02, 0.0, 0.05);
-        cairo_pattern_add_color_stop_rgb(k, 0.65, 0.06, 0.02, 0.12);
-        cairo_pattern_add_color_stop_rgb(k, 1.0, 0.30, 0.10, 0.50);
-    } else {
-        cairo_pattern_add_color_stop_rgb(k, 0.0, 1.0, 1.0, 1.0);
-        cairo_pattern_add_color_stop_rgb(k, 0.6, 0.96, 0.99, 1.0);
-        cairo_pattern_add_color_stop_rgb(k, 1.0, 0.70, 0.86, 1.0);
-    }
-    cairo_set_source(cr, k);
-    cairo_fill_preserve(cr);
-    cairo_pattern_destroy(k);
+    fillPreserveWith(cr, radialGradient(c, c, 0, c, c, core,
+                                        {{0.0, {1.0, 1.0, 1.0}}, {0.6, {0.96, 0.99, 1.0}}, {1.0, {0.70, 0.86, 1.0}}}));
     cairo_save(cr);
     cairo_clip_preserve(cr);
     // inner swirl streaks
     for (int i = 0; i < 3; ++i) {
         double a0 = 2 * kPi * i / 3;
         armPath(cr, c, a0, 3, core - 3, twist * 0.9, 0.5);
-        if (black) cairo_set_source_rgba(cr, 0.50, 0.25, 0.80, 0.35);
-        else cairo_set_source_rgba(cr, 0.55, 0.78, 1.0, 0.45);
+        cairo_set_source_rgba(cr, 0.55, 0.78, 1.0, 0.45);
         cairo_fill(cr);
     }
     cairo_restore(cr);
-    // purple (or pale blue) rim and the ink outline
+    // pale blue rim and the outline
     circlePath(cr, c, c, core - lw * 1.2);
-    if (black) setRGB(cr, {0.78, 0.42, 1.0});
-    else setRGB(cr, {0.55, 0.80, 1.0});
+    setRGB(cr, {0.55, 0.80, 1.0});
     cairo_set_line_width(cr, lw * 0.6);
     cairo_stroke(cr);
     circlePath(cr, c, c, core - lw / 2);
-    strokeInk(cr, lw, black ? ink::outline : RGB{0.16, 0.24, 0.42});
+    strokeInk(cr, lw, RGB{0.16, 0.24, 0.42});
     // glint
     cairo_new_path(cr);
     cairo_arc(cr, c, c, core - lw * 2.4, rad(205), rad(250));
-    cairo_set_source_rgba(cr, 1, 1, 1, black ? 0.35 : 0.9);
+    cairo_set_source_rgba(cr, 1, 1, 1, 0.9);
     cairo_set_line_width(cr, lw * 0.5);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     cairo_stroke(cr);
 }
 
-ART(holes_suns, "black_hole") { drawHole(cr, entry, true); }
-ART(holes_suns, "white_hole") { drawHole(cr, entry, false); }
+// The black hole: a near-black core (the body, r 24) ringed by a bright inner rim, with
+// violet swirl arms that brighten as they wind in towards it, on a violet halo. Nothing
+// dark frames it, so it reads on the darkest sky.
+void drawBlackHole(cairo_t* cr, const ImageEntry& entry) {
+    const double S = entry.width, c = S / 2, core = 24;
+    const double twist = -2.6; // turns clockwise, so its arms trail anticlockwise outwards
+    cairo_pattern_t* h = cairo_pattern_create_radial(c, c, core * 0.9, c, c, c);
+    cairo_pattern_add_color_stop_rgba(h, 0.0, 0.62, 0.30, 0.95, 0.9);
+    cairo_pattern_add_color_stop_rgba(h, 0.3, 0.42, 0.14, 0.74, 0.55);
+    cairo_pattern_add_color_stop_rgba(h, 1.0, 0.20, 0.05, 0.40, 0.0);
+    cairo_set_source(cr, h);
+    cairo_paint(cr);
+    cairo_pattern_destroy(h);
+    for (int layer = 0; layer < 2; ++layer) {
+        int arms = layer == 0 ? 5 : 4;
+        for (int i = 0; i < arms; ++i) {
+            double a0 = 2 * kPi * i / arms + layer * 0.6;
+            double r1 = layer == 0 ? c * 0.97 : c * 0.8;
+            armPath(cr, c, a0, core - 1, r1, twist * (layer == 0 ? 1.0 : 0.8), layer == 0 ? 0.9 : 0.6);
+            cairo_pattern_t* g = cairo_pattern_create_radial(c, c, core, c, c, r1);
+            if (layer == 0) {
+                cairo_pattern_add_color_stop_rgba(g, 0.0, 0.92, 0.72, 1.0, 1.0);
+                cairo_pattern_add_color_stop_rgba(g, 0.35, 0.66, 0.34, 0.96, 0.8);
+                cairo_pattern_add_color_stop_rgba(g, 1.0, 0.45, 0.18, 0.80, 0.0);
+            } else {
+                cairo_pattern_add_color_stop_rgba(g, 0.0, 1.0, 0.92, 1.0, 1.0);
+                cairo_pattern_add_color_stop_rgba(g, 0.4, 0.86, 0.55, 1.0, 0.6);
+                cairo_pattern_add_color_stop_rgba(g, 1.0, 0.70, 0.40, 1.0, 0.0);
+            }
+            cairo_set_source(cr, g);
+            cairo_fill(cr);
+            cairo_pattern_destroy(g);
+        }
+    }
+    // the bright inner rim: a glow just outside the core and a hot ring on its edge
+    cairo_pattern_t* glow = cairo_pattern_create_radial(c, c, core - 1, c, c, core + 7);
+    cairo_pattern_add_color_stop_rgba(glow, 0.0, 1.0, 0.90, 1.0, 0.95);
+    cairo_pattern_add_color_stop_rgba(glow, 1.0, 0.80, 0.50, 1.0, 0.0);
+    cairo_set_source(cr, glow);
+    circlePath(cr, c, c, core + 7);
+    cairo_fill(cr);
+    cairo_pattern_destroy(glow);
+    circlePath(cr, c, c, core - 0.8);
+    cairo_set_source_rgb(cr, 1.0, 0.93, 1.0);
+    cairo_set_line_width(cr, 2.2);
+    cairo_stroke(cr);
+    // the core: near black all over, a faint violet depth only at its very edge
+    circlePath(cr, c, c, core - 1.9);
+    fillWith(cr, radialGradient(c, c, 0, c, c, core - 1.9,
+                                {{0.0, {0.0, 0.0, 0.01}}, {0.8, {0.02, 0.0, 0.05}}, {1.0, {0.16, 0.05, 0.28}}}));
+}
+
+ART(holes_suns, "black_hole") { drawBlackHole(cr, entry); }
+ART(holes_suns, "white_hole") { drawWhiteHole(cr, entry); }
 
 // ------------------------------------------------------------------ wormhole
 
@@ -298,9 +325,9 @@ void drawRingQuarter(cairo_t* cr, double Q) {
 
 void drawAsteroid(cairo_t* cr, const ImageEntry& entry, int variant) {
     const double S = entry.width, R = S / 2, c = S / 2;
-    const double lw = std::max(1.2, bodyLine(S) * 0.8);
+    const double lw = 1.5 + S / 40; // 1.9 .. 2.3: about the weight of the cow that meets them
     const double jitter = R * 0.10;
-    const double r0 = R - lw / 2 - jitter;
+    const double r0 = R - lw / 2 - jitter - 1.0; // a pixel clear of the edges
     const std::uint32_t seed = static_cast<std::uint32_t>(17 + variant * 101 + S * 7);
     const int points = 7 + variant;
     blobPath(cr, c, c, r0, jitter, points, seed);
@@ -338,28 +365,40 @@ void drawAsteroid(cairo_t* cr, const ImageEntry& entry, int variant) {
 
 // ------------------------------------------------------------------ cowbells
 
-// The bell in a box of w x h with margin m for its outline. Parts are drawn back to front:
-// clapper, strap loop, body.
+// A cowbell in a box of w x h: a tapered box (narrow at the top, open and wide at the
+// bottom) hanging from a strap loop, its clapper showing under the mouth. Parts are drawn
+// back to front: clapper, strap loop, body.
 struct Bell {
     double x0, y0, w, h; // the usable box
     double X(double u) const { return x0 + u * w; }
     double Y(double v) const { return y0 + v * h; }
-    void clapper(cairo_t* cr) const { circlePath(cr, X(0.5), Y(0.90), 0.10 * h); }
+    void clapper(cairo_t* cr) const { circlePath(cr, X(0.5), Y(0.9), 0.085 * h); }
     void strap(cairo_t* cr) const {
         cairo_new_path(cr);
-        cairo_move_to(cr, X(0.36), Y(0.34));
-        cairo_curve_to(cr, X(0.34), Y(0.02), X(0.66), Y(0.02), X(0.64), Y(0.34));
+        cairo_move_to(cr, X(0.38), Y(0.30));
+        cairo_line_to(cr, X(0.38), Y(0.16));
+        cairo_curve_to(cr, X(0.38), Y(0.03), X(0.62), Y(0.03), X(0.62), Y(0.16));
+        cairo_line_to(cr, X(0.62), Y(0.30));
     }
-    double strapWidth() const { return 0.12 * w; }
+    double strapWidth() const { return 0.11 * w; }
     void body(cairo_t* cr) const {
         cairo_new_path(cr);
-        cairo_move_to(cr, X(0.24), Y(0.34));
-        cairo_curve_to(cr, X(0.25), Y(0.22), X(0.38), Y(0.19), X(0.5), Y(0.19));
-        cairo_curve_to(cr, X(0.62), Y(0.19), X(0.75), Y(0.22), X(0.76), Y(0.34));
-        cairo_curve_to(cr, X(0.78), Y(0.55), X(0.92), Y(0.66), X(1.0), Y(0.78));
-        cairo_curve_to(cr, X(0.86), Y(0.90), X(0.14), Y(0.90), X(0.0), Y(0.78));
-        cairo_curve_to(cr, X(0.08), Y(0.66), X(0.22), Y(0.55), X(0.24), Y(0.34));
+        cairo_move_to(cr, X(0.32), Y(0.24));
+        cairo_line_to(cr, X(0.68), Y(0.24));
+        cairo_curve_to(cr, X(0.72), Y(0.24), X(0.74), Y(0.26), X(0.75), Y(0.30));
+        cairo_line_to(cr, X(0.97), Y(0.78));
+        cairo_curve_to(cr, X(0.99), Y(0.83), X(0.97), Y(0.86), X(0.92), Y(0.86));
+        cairo_curve_to(cr, X(0.65), Y(0.90), X(0.35), Y(0.90), X(0.08), Y(0.86));
+        cairo_curve_to(cr, X(0.03), Y(0.86), X(0.01), Y(0.83), X(0.03), Y(0.78));
+        cairo_line_to(cr, X(0.25), Y(0.30));
+        cairo_curve_to(cr, X(0.26), Y(0.26), X(0.28), Y(0.24), X(0.32), Y(0.24));
         cairo_close_path(cr);
+    }
+    // the edge between the front face and the shaded side face
+    void facet(cairo_t* cr) const {
+        cairo_new_path(cr);
+        cairo_move_to(cr, X(0.62), Y(0.25));
+        cairo_line_to(cr, X(0.76), Y(0.87));
     }
 };
 
@@ -411,25 +450,31 @@ void drawBellColour(cairo_t* cr, const Bell& b, double lw) {
     cairo_pattern_destroy(gp);
     cairo_save(cr);
     cairo_clip(cr);
-    // the mouth of the bell, a band and a gloss streak
+    // the shaded side face, the dark mouth and a gloss streak on the front face
+    cairo_new_path(cr);
+    cairo_move_to(cr, b.X(0.62), b.Y(0.2));
+    cairo_line_to(cr, b.X(1.1), b.Y(0.2));
+    cairo_line_to(cr, b.X(1.1), b.Y(0.95));
+    cairo_line_to(cr, b.X(0.76), b.Y(0.95));
+    cairo_close_path(cr);
+    setRGB(cr, kGoldDark, 0.55);
+    cairo_fill(cr);
+    b.facet(cr);
+    setRGB(cr, kGoldDark);
+    cairo_set_line_width(cr, std::max(0.6, b.w * 0.035));
+    cairo_stroke(cr);
     cairo_save(cr);
-    cairo_translate(cr, b.X(0.5), b.Y(0.83));
-    cairo_scale(cr, b.w * 0.44, b.h * 0.06);
+    cairo_translate(cr, b.X(0.5), b.Y(0.86));
+    cairo_scale(cr, b.w * 0.44, b.h * 0.05);
     circlePath(cr, 0, 0, 1);
     cairo_restore(cr);
-    setRGB(cr, {0.55, 0.32, 0.05});
+    setRGB(cr, {0.45, 0.26, 0.04});
     cairo_fill(cr);
     cairo_new_path(cr);
-    cairo_move_to(cr, b.X(0.1), b.Y(0.70));
-    cairo_curve_to(cr, b.X(0.35), b.Y(0.78), b.X(0.65), b.Y(0.78), b.X(0.9), b.Y(0.70));
-    setRGB(cr, kGoldDark, 0.8);
-    cairo_set_line_width(cr, std::max(0.6, b.h * 0.035));
-    cairo_stroke(cr);
-    cairo_new_path(cr);
-    cairo_move_to(cr, b.X(0.33), b.Y(0.30));
-    cairo_curve_to(cr, b.X(0.30), b.Y(0.45), b.X(0.24), b.Y(0.58), b.X(0.16), b.Y(0.68));
-    cairo_set_source_rgba(cr, 1, 1, 0.95, 0.85);
-    cairo_set_line_width(cr, std::max(0.7, b.w * 0.07));
+    cairo_move_to(cr, b.X(0.36), b.Y(0.32));
+    cairo_line_to(cr, b.X(0.20), b.Y(0.74));
+    cairo_set_source_rgba(cr, 1, 1, 0.95, 0.9);
+    cairo_set_line_width(cr, std::max(0.7, b.w * 0.08));
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     cairo_stroke(cr);
     cairo_restore(cr);
@@ -460,13 +505,15 @@ void drawBellOutline(cairo_t* cr, const Bell& b, double lw) {
     inkThenClear([&] { b.body(cr); }, false, 0);
 }
 
-ART(small_objects, "cowbell_big") { drawBellColour(cr, bellIn(entry.width, entry.height, 1.6), 1.6); }
-ART(small_objects, "cowbell_big_outline") { drawBellOutline(cr, bellIn(entry.width, entry.height, 1.6), 1.6); }
-ART(small_objects, "cowbell_small") { drawBellColour(cr, bellIn(entry.width, entry.height, 1.0), 1.0); }
-ART(small_objects, "cowbell_small_outline") { drawBellOutline(cr, bellIn(entry.width, entry.height, 1.0), 1.0); }
+// The level's cowbell is inked at the world's weight. Every bell keeps a pixel clear of
+// its image's edges beyond its ink (margin = ink + 1).
+ART(small_objects, "cowbell_big") { drawBellColour(cr, bellIn(entry.width, entry.height, 3.2), 2.2); }
+ART(small_objects, "cowbell_big_outline") { drawBellOutline(cr, bellIn(entry.width, entry.height, 3.2), 2.2); }
+ART(small_objects, "cowbell_small") { drawBellColour(cr, bellIn(entry.width, entry.height, 2.2), 1.2); }
+ART(small_objects, "cowbell_small_outline") { drawBellOutline(cr, bellIn(entry.width, entry.height, 2.2), 1.2); }
 // HUD slot: the empty bell a collected cowbell_filling (21 x 24) is put into.
-ART(small_objects, "cowbell_outline") { drawBellOutline(cr, bellIn(entry.width, entry.height, 1.7), 1.7); }
+ART(small_objects, "cowbell_outline") { drawBellOutline(cr, bellIn(entry.width, entry.height, 3.0), 2.0); }
 // Shown untinted in the HUD slot and on the galaxy cards, so it is drawn in its own gold.
-ART(small_objects, "cowbell_filling") { drawBellColour(cr, bellIn(entry.width, entry.height, 0.9), 0); }
+ART(small_objects, "cowbell_filling") { drawBellColour(cr, bellIn(entry.width, entry.height, 1.9), 0); }
 
 } // namespace

@@ -56,14 +56,16 @@ void rockPath(cairo_t* cr, const RockGeo& g) {
     polarPath(cr, g.c, g.c, [&](double a) { return g.edge(a); }, g.S >= 96 ? 1080 : 720);
 }
 
-// The crater lip of a volcano: a small ellipse lying across the cone's top.
+// The crater mouth of a volcano: an ellipse lying across the notch in the cone's top,
+// just inside the outline.
 void volcanoMouthPath(cairo_t* cr, const RockGeo& g, const Volcano& v) {
     double a = rad(v.deg);
-    double rr = g.R + v.height - g.lw * 0.9;
+    const double halfH = std::max(0.7, 0.5 * v.top);
+    double rr = g.R + v.height - volcanoDip(v) - g.lw * 0.85;
     cairo_save(cr);
     cairo_translate(cr, g.c + rr * std::cos(a), g.c + rr * std::sin(a));
     cairo_rotate(cr, a + kPi / 2);
-    cairo_scale(cr, std::max(0.8, v.top * 0.9), std::max(0.6, v.top * 0.45));
+    cairo_scale(cr, v.top + g.lw * 0.3, halfH);
     cairo_new_sub_path(cr);
     cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
     cairo_restore(cr);
@@ -74,7 +76,8 @@ void drawRockFilling(cairo_t* cr, const RockGeo& g) {
     cairo_save(cr);
     cairo_clip_preserve(cr);
     fillWith(cr, greyShade(g.c, g.c, g.R, 0.97, 0.85, 0.63));
-    // volcano cones: lit on the flank that faces the light, darker on the other
+    // volcano cones: lit on the flank that faces the light, darker on the other. The
+    // shading fades in across the rim, so the cone grows out of the ground without a seam.
     for (auto& v : g.volcanoes) {
         double a = rad(v.deg);
         double w = v.base / g.R;
@@ -82,29 +85,28 @@ void drawRockFilling(cairo_t* cr, const RockGeo& g) {
         double x0 = g.c + rr * std::cos(a - w * 0.6), y0 = g.c + rr * std::sin(a - w * 0.6);
         double x1 = g.c + rr * std::cos(a + w * 0.6), y1 = g.c + rr * std::sin(a + w * 0.6);
         bool litLow = std::sin(a - rad(225)) > 0; // the lower-angle flank faces the light
-        cairo_save(cr);
-        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
-        cairo_rectangle(cr, 0, 0, g.S, g.S);
-        circlePath(cr, g.c, g.c, g.R - g.lw * 0.3);
-        cairo_clip(cr);
+        cairo_push_group(cr);
         cairo_pattern_t* p = cairo_pattern_create_linear(x0, y0, x1, y1);
         double lo = litLow ? 1.0 : 0.0;
-        cairo_pattern_add_color_stop_rgba(p, 0.0, lo, lo, lo, 0.30);
+        cairo_pattern_add_color_stop_rgba(p, 0.0, lo, lo, lo, 0.34);
         cairo_pattern_add_color_stop_rgba(p, 0.5, 0.5, 0.5, 0.5, 0.0);
-        cairo_pattern_add_color_stop_rgba(p, 1.0, 1 - lo, 1 - lo, 1 - lo, 0.22);
+        cairo_pattern_add_color_stop_rgba(p, 1.0, 1 - lo, 1 - lo, 1 - lo, 0.26);
         cairo_set_source(cr, p);
         cairo_paint(cr);
         cairo_pattern_destroy(p);
-        cairo_restore(cr);
+        cairo_pop_group_to_source(cr);
+        cairo_pattern_t* fade = cairo_pattern_create_radial(g.c, g.c, g.R - 3 * g.lw, g.c, g.c, g.R + 0.5);
+        cairo_pattern_add_color_stop_rgba(fade, 0, 0, 0, 0, 0);
+        cairo_pattern_add_color_stop_rgba(fade, 1, 0, 0, 0, 1);
+        cairo_mask(cr, fade);
+        cairo_pattern_destroy(fade);
     }
+    // the crater mouths: dark throats in the cones' tops
     for (auto& v : g.volcanoes) {
-        if (v.height < 4) continue;
+        if (v.height < 3) continue;
         volcanoMouthPath(cr, g, v);
-        cairo_save(cr);
-        cairo_set_operator(cr, CAIRO_OPERATOR_MULTIPLY);
-        grey(cr, 0.74);
+        grey(cr, 0.22);
         cairo_fill(cr);
-        cairo_restore(cr);
     }
     // speckles
     ArtRandom rnd(static_cast<std::uint32_t>(g.S * 31 + g.volcanoes.size() * 7 + g.craters.size()));
@@ -130,6 +132,12 @@ void drawRockFilling(cairo_t* cr, const RockGeo& g) {
 void drawRockOutline(cairo_t* cr, const RockGeo& g) {
     rockPath(cr, g);
     strokeInk(cr, g.lw);
+    // the crater lips, inked round the dark mouths of the filling
+    for (auto& v : g.volcanoes) {
+        if (v.height < 3) continue;
+        volcanoMouthPath(cr, g, v);
+        strokeInk(cr, std::max(0.8, g.lw * 0.3));
+    }
     cairo_save(cr);
     rockPath(cr, g);
     cairo_clip(cr);
@@ -180,30 +188,27 @@ void drawRubber(cairo_t* cr, const ImageEntry& entry, const std::string& kind) {
         cairo_pattern_add_color_stop_rgba(q, 0.8, 1, 1, 1, 0.35);
         cairo_pattern_add_color_stop_rgba(q, 1.0, 1, 1, 1, 0.0);
         fillWith(cr, q);
-        // a soft darker band inside the rim
-        circlePath(cr, c, c, R * 0.84);
-        grey(cr, 0.55, 0.18);
-        cairo_set_line_width(cr, R * 0.08);
-        cairo_stroke(cr);
-        // bubbles floating in the jelly
+        // bubbles floating in the jelly: soft light discs with a white spark, no rim, so
+        // they never read as craters
         for (auto& b : kJellyBubbles) {
             double bx = c + b.x * R, by = c + b.y * R, br = b.r * R;
+            cairo_pattern_t* bp = cairo_pattern_create_radial(bx - br * 0.3, by - br * 0.3, 0, bx, by, br);
+            cairo_pattern_add_color_stop_rgba(bp, 0.0, 1, 1, 1, 0.95);
+            cairo_pattern_add_color_stop_rgba(bp, 0.7, 1, 1, 1, 0.55);
+            cairo_pattern_add_color_stop_rgba(bp, 1.0, 1, 1, 1, 0.25);
+            cairo_set_source(cr, bp);
             circlePath(cr, bx, by, br);
-            grey(cr, 1.0, 0.75);
             cairo_fill(cr);
-            circlePath(cr, bx - br * 0.3, by - br * 0.3, br * 0.35);
+            cairo_pattern_destroy(bp);
+            circlePath(cr, bx - br * 0.35, by - br * 0.35, br * 0.32);
             grey(cr, 1.0);
             cairo_fill(cr);
         }
         cairo_restore(cr);
     } else if (kind == "outline") {
+        // only the rim: the jelly inside stays clear
         circlePath(cr, c, c, edge);
         strokeInk(cr, lw);
-        for (auto& b : kJellyBubbles) {
-            if (b.r < 0.05) continue;
-            circlePath(cr, c + b.x * R, c + b.y * R, b.r * R);
-            strokeInk(cr, std::max(0.7, lw * 0.3));
-        }
     } else { // reflection: soft white gloss, top left, drawn additively by the game
         cairo_save(cr);
         circlePath(cr, c, c, edge - lw * 0.5);
@@ -220,8 +225,9 @@ void drawRubber(cairo_t* cr, const ImageEntry& entry, const std::string& kind) {
         cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
         // big soft glow and a bright spot
         cairo_pattern_t* g = cairo_pattern_create_radial(c - 0.38 * R, c - 0.40 * R, 0, c - 0.38 * R,
-                                                         c - 0.40 * R, 0.45 * R);
-        cairo_pattern_add_color_stop_rgba(g, 0.0, 1, 1, 1, 0.55);
+                                                         c - 0.40 * R, 0.55 * R);
+        cairo_pattern_add_color_stop_rgba(g, 0.0, 1, 1, 1, 0.9);
+        cairo_pattern_add_color_stop_rgba(g, 0.5, 1, 1, 1, 0.45);
         cairo_pattern_add_color_stop_rgba(g, 1.0, 1, 1, 1, 0.0);
         cairo_set_source(cr, g);
         cairo_paint(cr);
@@ -229,20 +235,20 @@ void drawRubber(cairo_t* cr, const ImageEntry& entry, const std::string& kind) {
         cairo_save(cr);
         cairo_translate(cr, c - 0.42 * R, c - 0.44 * R);
         cairo_rotate(cr, rad(-45));
-        cairo_scale(cr, 0.16 * R, 0.09 * R);
+        cairo_scale(cr, 0.22 * R, 0.12 * R);
         circlePath(cr, 0, 0, 1);
         cairo_restore(cr);
-        grey(cr, 1.0, 0.95);
+        grey(cr, 1.0);
         cairo_fill(cr);
-        circlePath(cr, c - 0.18 * R, c - 0.62 * R, 0.05 * R);
-        grey(cr, 1.0, 0.9);
+        circlePath(cr, c - 0.14 * R, c - 0.64 * R, 0.07 * R);
+        grey(cr, 1.0);
         cairo_fill(cr);
         // faint bounce light on the lower right
         cairo_new_path(cr);
-        cairo_arc(cr, c, c, R * 0.78, rad(20), rad(70));
-        cairo_set_line_width(cr, R * 0.07);
+        cairo_arc(cr, c, c, R * 0.78, rad(15), rad(75));
+        cairo_set_line_width(cr, R * 0.08);
         cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-        grey(cr, 1.0, 0.35);
+        grey(cr, 1.0, 0.55);
         cairo_stroke(cr);
         cairo_restore(cr);
     }
@@ -330,7 +336,10 @@ void drawGas(cairo_t* cr, const ImageEntry& entry, int variant, bool filling) {
     const double edge = R - lw / 2;
     const GasDesign& d = kGas[variant];
     if (filling) {
-        circlePath(cr, c, c, edge);
+        // the gas thins out towards its edge: painted into a group that a soft radial mask
+        // fades out, so the planet reads as something to fly through
+        cairo_push_group(cr);
+        circlePath(cr, c, c, R - 0.3);
         cairo_save(cr);
         cairo_clip(cr);
         grey(cr, d.topGrey);
@@ -383,14 +392,34 @@ void drawGas(cairo_t* cr, const ImageEntry& entry, int variant, bool filling) {
         cairo_pattern_destroy(p);
         cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
         grey(cr, 1.0, 0.5);
-        rimLight(cr, c, c, R - lw * 1.4, 190, 262, lw * 0.7);
+        rimLight(cr, c, c, R - lw * 1.6, 190, 262, lw * 0.7);
         cairo_restore(cr);
+        cairo_pop_group_to_source(cr);
+        cairo_pattern_t* haze = cairo_pattern_create_radial(c, c, R - 2.2 * lw, c, c, R);
+        cairo_pattern_add_color_stop_rgba(haze, 0.0, 0, 0, 0, 1.0);
+        cairo_pattern_add_color_stop_rgba(haze, 0.6, 0, 0, 0, 0.8);
+        cairo_pattern_add_color_stop_rgba(haze, 1.0, 0, 0, 0, 0.25);
+        cairo_mask(cr, haze);
+        cairo_pattern_destroy(haze);
     } else {
-        circlePath(cr, c, c, edge);
-        strokeInk(cr, lw);
+        // a light, broken rim: the gas has no hard surface
+        const double rimR = R - lw * 0.75;
+        const int dashes = std::max(12, static_cast<int>(std::lround(2 * kPi * rimR / (lw * 3.2))));
+        const double period = 2 * kPi * rimR / dashes;
+        const double dash[2] = {period * 0.55, period * 0.45};
+        circlePath(cr, c, c, rimR);
+        cairo_set_dash(cr, dash, 2, 0);
+        strokeInk(cr, lw * 0.6);
+        cairo_set_dash(cr, nullptr, 0, 0);
         cairo_save(cr);
         circlePath(cr, c, c, edge);
         cairo_clip(cr);
+        // the band strokes stay clear of the storms
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+        cairo_rectangle(cr, 0, 0, S, S);
+        for (auto& st : d.storms) stormPath(cr, st, R, c, 1.75);
+        cairo_clip(cr);
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
         // short ink strokes along some band edges, fading towards the rim
         cairo_save(cr);
         cairo_translate(cr, c, c);
@@ -410,6 +439,11 @@ void drawGas(cairo_t* cr, const ImageEntry& entry, int variant, bool filling) {
             cairo_scale(cr, R, R);
         }
         cairo_restore(cr);
+        cairo_restore(cr);
+        // storms: the eye's ring and the swirl's tail
+        cairo_save(cr);
+        circlePath(cr, c, c, edge);
+        cairo_clip(cr);
         for (auto& s : d.storms) {
             stormPath(cr, s, R, c, 1.35);
             strokeInk(cr, std::max(0.8, lw * 0.38));
