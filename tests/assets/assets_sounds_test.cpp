@@ -1,7 +1,8 @@
 // The generated sounds: every effect is a mono 16-bit 44.1 kHz WAV that is audible, has
 // headroom (peak at most -1 dBFS) and no DC offset; one-shots start and end at silence,
-// loops run from their last sample into their first without a step; the cowbell has a
-// clear pitch; the three farts differ; the music decodes gaplessly to one to two minutes
+// loops run from their last sample into their first without a step; effects of one kind
+// are about equally loud and carry on a phone speaker; the cowbell has a clear pitch; the
+// three farts differ; the music decodes gaplessly to one to two minutes
 // of stereo that also joins its end to its start.
 
 #include "support/Paths.h"
@@ -278,6 +279,95 @@ TEST_F(EffectCharacter, TheThreeFartsDiffer) {
             EXPECT_FALSE(sameLength && std::fabs(ab) / std::sqrt(aa * bb + 1e-12) > 0.5)
                 << "Fart_" << a + 1 << " and Fart_" << b + 1 << " are too alike";
         }
+}
+
+// ------------------------------------------------------------------ loudness and phone speakers
+
+// RBJ biquad high-pass, run twice at 400 Hz (Q 0.707): about what a phone speaker plays,
+// and the filter of `sox FILE -n highpass 400 highpass 400 stat`.
+std::vector<double> phoneSpeaker(const std::vector<double>& x) {
+    std::vector<double> y = x;
+    for (int pass = 0; pass < 2; ++pass) {
+        const double w = 2 * M_PI * 400 / 44100, alpha = std::sin(w) / (2 * 0.7071), c = std::cos(w), a0 = 1 + alpha;
+        const double b0 = (1 + c) / 2 / a0, b1 = -(1 + c) / a0, b2 = b0, a1 = -2 * c / a0, a2 = (1 - alpha) / a0;
+        double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+        for (double& v : y) {
+            const double out = b0 * v + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+            x2 = x1, x1 = v, y2 = y1, y1 = out;
+            v = out;
+        }
+    }
+    return y;
+}
+double db(double v) { return 20 * std::log10(std::max(v, 1e-9)); }
+
+struct Loudness {
+    double rmsDb, phoneDb;
+    double lossDb() const { return rmsDb - phoneDb; }
+};
+Loudness loudnessOf(const char* file) {
+    Pcm pcm;
+    std::string error;
+    EXPECT_TRUE(readWav(audioDir() / file, pcm, error)) << file << ": " << error;
+    const auto phone = phoneSpeaker(pcm.samples);
+    return {db(rms(pcm.samples, 0, pcm.samples.size())), db(rms(phone, 0, phone.size()))};
+}
+
+// Sounds of one kind of event are played at the same volume, so they must be about equally
+// loud (RMS within 3 dB), or one kind drowns another. Kinds the player meets in the same
+// moments of a level are held together too.
+struct Kind {
+    const char* name;
+    std::vector<const char*> files;
+};
+const std::vector<Kind>& kinds() {
+    static const std::vector<Kind> k = {
+        {"level events", {"Black_Hole.wav", "Bounce.wav", "Cowbell.wav", "Impact_Asteroid.wav", "Impact_Regular.wav",
+                          "Impact_Sun.wav", "Wormhole_In.wav", "Wormhole_Out.wav"}},
+        {"the cow", {"Fart_1.wav", "Fart_2.wav", "Fart_3.wav", "Clovo.wav"}},
+        {"in a level: events and the cow", {"Impact_Regular.wav", "Impact_Asteroid.wav", "Bounce.wav", "Fart_1.wav",
+                                            "Fart_2.wav", "Fart_3.wav", "Clovo.wav", "Cowbell.wav"}},
+        {"the UFO's beams", {"Beam_In.wav", "Beam_Out.wav"}},
+        {"loops", {"Eruption.wav", "Space.wav", "Ufo.wav", "Volcano.wav", "Whoosh.wav"}},
+    };
+    return k;
+}
+
+TEST_F(EffectCharacter, EffectsOfOneKindAreEquallyLoud) {
+    for (const Kind& kind : kinds()) {
+        double lo = 1e9, hi = -1e9;
+        std::string quietest, loudest;
+        for (const char* f : kind.files) {
+            const double r = loudnessOf(f).rmsDb;
+            if (r < lo) lo = r, quietest = f;
+            if (r > hi) hi = r, loudest = f;
+        }
+        EXPECT_LE(hi - lo, 3.0) << kind.name << ": " << loudest << " is " << hi - lo << " dB louder than " << quietest;
+    }
+}
+
+// A phone speaker plays little below 400 Hz: every effect keeps most of its energy above
+// that, so none of them vanishes there.
+TEST_F(EffectCharacter, EveryEffectCarriesOnAPhoneSpeaker) {
+    for (const EffectFile& e : kEffects) {
+        const Loudness l = loudnessOf(e.file);
+        EXPECT_LE(l.lossDb(), 10.0) << e.file << " loses " << l.lossDb() << " dB through a 400 Hz high-pass";
+    }
+}
+
+// The brakes' squeal lies where phone speakers are loudest: it must stay short and, as a
+// phone plays it, no louder than a typical effect, or it drowns the rest of the intro.
+TEST_F(EffectCharacter, TheBrakesDoNotDrownTheRest) {
+    std::vector<double> phone;
+    for (const EffectFile& e : kEffects)
+        if (!e.loop && std::string(e.file) != "Brake.wav" && std::string(e.file) != "Button.wav")
+            phone.push_back(loudnessOf(e.file).phoneDb);
+    std::sort(phone.begin(), phone.end());
+    const double median = phone[phone.size() / 2];
+    const Loudness brake = loudnessOf("Brake.wav");
+    EXPECT_LE(brake.phoneDb, median + 4.0) << "the brakes through a phone speaker: " << brake.phoneDb
+                                           << " dBFS, a typical effect " << median << " dBFS";
+    EXPECT_LE(load("Brake.wav").seconds(), 0.6);
 }
 
 TEST(Music, DecodesGaplesslyAndLoopsSeamlessly) {

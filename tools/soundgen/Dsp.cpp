@@ -141,6 +141,86 @@ void normalizePeak(Buffer& b, double peakDb) {
 }
 
 namespace {
+// RBJ biquad high-pass (direct form I), as sox applies it.
+struct HighPass {
+    double b0, b1, b2, a1, a2, x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    HighPass(double hz, double q) {
+        const double w = kTwoPi * hz / kRate, alpha = std::sin(w) / (2 * q), c = std::cos(w), a0 = 1 + alpha;
+        b0 = (1 + c) / 2 / a0, b1 = -(1 + c) / a0, b2 = b0, a1 = -2 * c / a0, a2 = (1 - alpha) / a0;
+    }
+    double run(double x) {
+        const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+        x2 = x1, x1 = x, y2 = y1, y1 = y;
+        return y;
+    }
+};
+
+double toDb(double v) { return v > 0 ? 20 * std::log10(v) : -200; }
+} // namespace
+
+double rmsDb(const Buffer& b) {
+    double s = 0;
+    for (float v : b) s += double(v) * v;
+    return b.empty() ? -200 : toDb(std::sqrt(s / double(b.size())));
+}
+
+Level measure(const Buffer& b) {
+    Level l;
+    l.peakDb = toDb(peak(b));
+    l.rmsDb = rmsDb(b);
+    HighPass h1(400, 0.7071), h2(400, 0.7071);
+    double s = 0;
+    for (float v : b) {
+        const double y = h2.run(h1.run(v));
+        s += y * y;
+    }
+    l.phoneRmsDb = b.empty() ? -200 : toDb(std::sqrt(s / double(b.size())));
+    return l;
+}
+
+void limitPeaks(Buffer& b, double ceilingDb) {
+    const double ceiling = dbToGain(ceilingDb);
+    const size_t n = b.size(), ahead = size_t(samples(0.0015));
+    if (n == 0) return;
+    std::vector<double> need(n), gain(n);
+    for (size_t i = 0; i < n; ++i) need[i] = std::min(1.0, ceiling / std::max(1e-12, double(std::fabs(b[i]))));
+    // The gain at each sample is at most what any sample in the next `ahead` needs, and
+    // recovers slowly after a peak.
+    const double recover = 1.0 - std::exp(-1.0 / (0.04 * kRate));
+    double g = 1.0;
+    for (size_t i = 0; i < n; ++i) {
+        double m = 1.0;
+        for (size_t j = i; j < std::min(n, i + ahead + 1); ++j) m = std::min(m, need[j]);
+        g = std::min(m, g + (1.0 - g) * recover);
+        gain[i] = g;
+    }
+    // A moving average over the look-ahead smooths the steps; every value it averages at
+    // a peak is already at most what that peak needs.
+    double sum = 0;
+    for (size_t i = 0; i < n; ++i) {
+        sum += gain[i];
+        if (i > ahead) sum -= gain[i - ahead - 1];
+        const double avg = sum / double(std::min(i + 1, ahead + 1));
+        b[i] = float(b[i] * avg);
+    }
+}
+
+void normalizeLoudness(Buffer& b, double rmsDbTarget, double ceilingDb) {
+    for (int round = 0; round < 4; ++round) {
+        const double g = dbToGain(rmsDbTarget - rmsDb(b));
+        for (auto& s : b) s = float(s * g);
+        limitPeaks(b, ceilingDb);
+    }
+    if (peak(b) > dbToGain(ceilingDb)) normalizePeak(b, ceilingDb);
+}
+
+void normalizeLoopLoudness(Buffer& b, double rmsDbTarget, double ceilingDb) {
+    const double g = dbToGain(rmsDbTarget - rmsDb(b));
+    for (auto& s : b) s = float(s * g);
+    if (peak(b) > dbToGain(ceilingDb)) normalizePeak(b, ceilingDb);
+}
+
+namespace {
 void put16(std::ofstream& o, int v) {
     const unsigned char c[2] = {static_cast<unsigned char>(v & 0xFF), static_cast<unsigned char>((v >> 8) & 0xFF)};
     o.write(reinterpret_cast<const char*>(c), 2);

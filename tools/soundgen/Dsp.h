@@ -128,6 +128,25 @@ Buffer wrapLoop(const Buffer& longer, int length);
 void normalizePeak(Buffer& b, double peakDb);
 double peak(const Buffer& b);
 
+// Levels of a sound: its peak, its RMS over the whole sound, and its RMS through a phone
+// speaker's reach, taken as two 2nd-order high-passes at 400 Hz (Q 0.707 each), the same
+// filter as `sox FILE -n highpass 400 highpass 400 stat`. All in dBFS.
+struct Level {
+    double peakDb = -200, rmsDb = -200, phoneRmsDb = -200;
+    double phoneLossDb() const { return rmsDb - phoneRmsDb; }
+};
+Level measure(const Buffer& b);
+double rmsDb(const Buffer& b);
+// Brings peaks above `ceilingDb` down with a short look-ahead gain ride (1.5 ms in, about
+// 40 ms back), leaving everything below the ceiling as it was. Not for loops: the gain
+// ride does not wrap round the loop point.
+void limitPeaks(Buffer& b, double ceilingDb);
+// Sets the loudness (RMS) of a one-shot to `rmsDb`, limiting the peaks that this pushes
+// above `ceilingDb`.
+void normalizeLoudness(Buffer& b, double rmsDb, double ceilingDb);
+// The same for a loop: a plain gain, lowered if the peak would pass the ceiling.
+void normalizeLoopLoudness(Buffer& b, double rmsDb, double ceilingDb);
+
 // 16-bit PCM mono WAV at kRate.
 bool writeWav(const std::string& path, const Buffer& b);
 

@@ -12,15 +12,25 @@
 namespace snd {
 namespace {
 
-constexpr double kOneShotPeakDb = -1.5;
+// The effects are matched by loudness (RMS over the whole sound), one level per kind of
+// event, so that no kind drowns another; peaks stay below the ceiling.
+constexpr double kCeilingDb = -1.2;
+namespace loudness {
+constexpr double kLevelEvent = -15.0; // crashes, bounce, cowbell, black hole, wormholes
+constexpr double kCow = -14.0;        // the farts and the moo: the comic highlights
+constexpr double kIntro = -17.0;      // the UFO's beams
+constexpr double kBrake = -18.5;      // the UFO's brakes: a squeal, kept below the beams
+constexpr double kButton = -21.0;     // a tick under every tap
+constexpr double kLoop = -17.0;       // beds the game plays at its own volumes
+} // namespace loudness
 
 double t_of(size_t i) { return double(i) / kRate; }
 
-void finishOneShot(Buffer& b, double fadeIn, double fadeOut, double peakDb = kOneShotPeakDb) {
+void finishOneShot(Buffer& b, double fadeIn, double fadeOut, double rmsDb) {
     highpass(b, 25);
     fadeEdges(b, fadeIn, fadeOut);
     zeroMeanKeepEnds(b);
-    normalizePeak(b, peakDb);
+    normalizeLoudness(b, rmsDb, kCeilingDb);
 }
 
 // Phase in cycles of a tone with k cycles per `loopSeconds`, exact at every sample, so
@@ -50,9 +60,9 @@ void addEvent(Buffer& b, double start, double length, const std::function<double
     for (size_t i = 0; i < n; ++i) b[s0 + i] += float(sample(t_of(i)));
 }
 
-void finishLoop(Buffer& b, double peakDb = kOneShotPeakDb) {
+void finishLoop(Buffer& b) {
     zeroMean(b);
-    normalizePeak(b, peakDb);
+    normalizeLoopLoudness(b, loudness::kLoop, kCeilingDb);
 }
 
 // A short burst of filtered noise (grit, crackle, debris), envelope by the caller.
@@ -77,7 +87,7 @@ Buffer button() {
         const double snap = click.band() * expDecay(t, 0.0015) * 1.5;
         b[i] = float(0.8 * tick + body + snap);
     }
-    finishOneShot(b, 0.0006, 0.012, -4.0);
+    finishOneShot(b, 0.0006, 0.012, loudness::kButton);
     return b;
 }
 
@@ -103,29 +113,34 @@ Buffer clovo() {
         const double env = smoothstep(t / 0.07) * (0.8 + 0.2 * smoothstep(t / 0.5)) * (1 - smoothstep((t - (dur - 0.22)) / 0.22));
         b[i] = float(v * env);
     }
-    finishOneShot(b, 0.005, 0.02);
+    finishOneShot(b, 0.005, 0.02, loudness::kCow);
     return b;
 }
 
 Buffer cowbell() {
-    // D5 with the inharmonic partials of a struck bell; the fundamental dominates and
-    // rings longest, so the pitch stays clear when the game plays it a third or fifth up.
+    // A struck cowbell on D5: two strong inharmonic partials (the box's two main modes) that
+    // clank against each other, a few faint upper modes and a metallic strike, all dying
+    // quickly. The lower partial stays the loudest, so the pitch is clear when the game
+    // plays it a third or a fifth up.
     const double f0 = 587.33;
     struct Mode {
         double ratio, amp, tau;
     };
-    const Mode modes[] = {{1.0, 1.0, 0.32},  {1.0042, 0.45, 0.28}, {2.013, 0.32, 0.16}, {2.66, 0.38, 0.10},
-                          {3.42, 0.22, 0.07}, {4.97, 0.12, 0.045}, {6.31, 0.08, 0.03}};
-    Buffer b(size_t(samples(1.0)));
-    Burst strike(303, 2600, 1.4);
+    const Mode modes[] = {{1.0, 1.0, 0.13}, {1.473, 0.55, 0.075}, {2.57, 0.16, 0.035}, {3.83, 0.1, 0.022}, {5.41, 0.06, 0.015}};
+    const double dur = 0.6;
+    Buffer b(size_t(samples(dur)));
+    Burst strike(303, 3400, 1.1);
+    Burst knock(304, 1200, 1.6);
     for (size_t i = 0; i < b.size(); ++i) {
         const double t = t_of(i);
         double v = 0;
         for (const Mode& m : modes) v += m.amp * expDecay(t, m.tau) * std::sin(kTwoPi * f0 * m.ratio * t);
-        v += strike.band() * expDecay(t, 0.004) * 1.2;
+        // the clank: the two partials driven hard into each other while the bell is loud
+        v = std::tanh(1.8 * v) / 1.8 * (1 - 0.3 * expDecay(t, 0.05)) + 0.3 * expDecay(t, 0.05) * v;
+        v += strike.band() * expDecay(t, 0.0035) * 1.4 + knock.band() * expDecay(t, 0.008) * 0.6;
         b[i] = float(v);
     }
-    finishOneShot(b, 0.0005, 0.25);
+    finishOneShot(b, 0.0005, 0.2, loudness::kLevelEvent);
     return b;
 }
 
@@ -137,13 +152,14 @@ struct FartShape {
     std::function<double(double)> pitch;  // Hz over time
     std::function<double(double)> amp;    // 0..1 over time
     double cutoff, q, width, noise;
+    double buzz; // a nasal band of the lip buzz near 750 Hz that carries on small speakers
 };
 
 Buffer fart(const FartShape& s) {
     Buffer b(size_t(samples(s.dur)));
     Rng rng(s.seed);
     Phase ph;
-    Svf lp, breath;
+    Svf lp, breath, nasal;
     Drift wander(s.seed + 1, 30);
     double jitter = 1, prev = 0;
     for (size_t i = 0; i < b.size(); ++i) {
@@ -154,10 +170,11 @@ Buffer fart(const FartShape& s) {
         prev = p;
         const double buzz = p < s.width ? std::sin(kPi * p / s.width) : 0.0;
         const double air = breath.band(rng.bipolar(), 500, 0.8) * s.noise;
-        const double v = lp.low(buzz + air, s.cutoff * (0.7 + 0.3 * s.amp(t)), s.q);
+        double v = lp.low(buzz + air, s.cutoff * (0.7 + 0.3 * s.amp(t)), s.q);
+        v += nasal.band(buzz, 750 * (0.85 + 0.3 * s.amp(t)), 2.5) * s.buzz;
         b[i] = float(v * s.amp(t));
     }
-    finishOneShot(b, 0.006, 0.03);
+    finishOneShot(b, 0.006, 0.03, loudness::kCow);
     return b;
 }
 
@@ -165,7 +182,7 @@ Buffer fart1() {
     // A short, rising "pfrrt!" with a pop at the end.
     return fart({0.55, 401, [](double t) { return 85 + 50 * smoothstep(t / 0.45); },
                  [](double t) { return smoothstep(t / 0.03) * (1 - smoothstep((t - 0.42) / 0.12)) * (0.8 + 0.2 * std::sin(kTwoPi * 9 * t)); },
-                 900, 1.8, 0.45, 0.35});
+                 1500, 1.8, 0.28, 0.35, 2.2});
 }
 
 Buffer fart2() {
@@ -175,7 +192,7 @@ Buffer fart2() {
                      const double sputter = t > 0.65 ? 0.55 + 0.45 * std::cos(kTwoPi * 17 * (t - 0.65)) : 1.0;
                      return smoothstep(t / 0.04) * (1 - smoothstep((t - 0.85) / 0.24)) * sputter;
                  },
-                 700, 2.2, 0.5, 0.25});
+                 1300, 2.2, 0.3, 0.25, 2.4});
 }
 
 Buffer fart3() {
@@ -183,7 +200,7 @@ Buffer fart3() {
     return fart({0.75, 403,
                  [](double t) { return 230 + 110 * smoothstep(t / 0.3) - 150 * smoothstep((t - 0.4) / 0.33) + 18 * std::sin(kTwoPi * 11 * t); },
                  [](double t) { return smoothstep(t / 0.02) * (1 - smoothstep((t - 0.6) / 0.15)); },
-                 1900, 2.8, 0.3, 0.15});
+                 1900, 2.8, 0.3, 0.15, 0.6});
 }
 
 Buffer impactAsteroid() {
@@ -208,7 +225,7 @@ Buffer impactAsteroid() {
         addEvent(b, at, 0.006, [&](double t) { return a * grit.band() * expDecay(t, 0.0015); });
     }
     b.resize(size_t(samples(0.4)));
-    finishOneShot(b, 0.0005, 0.05);
+    finishOneShot(b, 0.0005, 0.05, loudness::kLevelEvent);
     return b;
 }
 
@@ -232,7 +249,7 @@ Buffer impactRegular() {
         addEvent(b, at, 0.012, [&](double t) { return a * pebble.band() * expDecay(t, 0.003); });
     }
     b.resize(size_t(samples(0.9)));
-    finishOneShot(b, 0.0008, 0.15);
+    finishOneShot(b, 0.0008, 0.15, loudness::kLevelEvent);
     return b;
 }
 
@@ -258,7 +275,7 @@ Buffer impactSun() {
         addEvent(b, at, 0.005, [&](double t) { return a * pop.band() * expDecay(t, 0.0008); });
     }
     b.resize(size_t(samples(1.3)));
-    finishOneShot(b, 0.003, 0.2);
+    finishOneShot(b, 0.003, 0.2, loudness::kLevelEvent);
     return b;
 }
 
@@ -283,34 +300,36 @@ Buffer blackHole() {
         const double env = smoothstep(t / 0.06) * (1 - smoothstep((t - (dur - 0.45)) / 0.45));
         b[i] = float(v * env);
     }
-    finishOneShot(b, 0.005, 0.05);
+    finishOneShot(b, 0.005, 0.05, loudness::kLevelEvent);
     return b;
 }
 
 Buffer bounce() {
-    // A jelly "boing": a thwack that drops into a tone wobbling like a spring.
+    // A jelly "boing": a thwack that drops into a tone wobbling like a spring, its body
+    // near 200 Hz with strong upper harmonics and a spring twang a little above 500 Hz.
     const double dur = 1.05;
     Buffer b(size_t(samples(dur)));
-    Phase ph;
+    Phase ph, spring;
     Rng rng(901);
     Svf squelch;
     for (size_t i = 0; i < b.size(); ++i) {
         const double t = t_of(i);
         const double wob = std::sin(kTwoPi * 8.5 * t) * expDecay(t, 0.45);
-        const double f = 150 * (1 + 0.9 * expDecay(t, 0.025)) * (1 + 0.2 * wob) * (1 + 0.12 * smoothstep(t / 0.8));
+        const double f = 200 * (1 + 0.9 * expDecay(t, 0.025)) * (1 + 0.2 * wob) * (1 + 0.12 * smoothstep(t / 0.8));
         const double p = ph.step(f);
-        double v = sine(p) + 0.3 * std::sin(2 * kTwoPi * p) + 0.12 * triangle(p);
+        double v = sine(p) + 0.6 * std::sin(2 * kTwoPi * p) + 0.35 * std::sin(3 * kTwoPi * p) + 0.12 * triangle(p);
+        v += 0.7 * sine(spring.step(f * 2.63)) * expDecay(t, 0.22);
         v *= expDecay(t, 0.32) * (1 + 0.35 * wob);
-        v += squelch.low(rng.bipolar(), 900, 2) * expDecay(t, 0.02) * 0.8;
+        v += squelch.band(rng.bipolar(), 900, 1.5) * expDecay(t, 0.02) * 1.2;
         b[i] = float(v);
     }
-    finishOneShot(b, 0.0015, 0.15);
+    finishOneShot(b, 0.0015, 0.15, loudness::kLevelEvent);
     return b;
 }
 
 Buffer brake() {
-    // Screeching brakes: a stick-slip squeal with a falling pitch over a hiss.
-    const double dur = 0.8;
+    // Screeching brakes: a short stick-slip squeal with a falling pitch over a hiss.
+    const double dur = 0.5;
     Buffer b(size_t(samples(dur)));
     Phase squeal, whum;
     Rng rng(1001);
@@ -318,16 +337,16 @@ Buffer brake() {
     Svf body, hiss;
     for (size_t i = 0; i < b.size(); ++i) {
         const double t = t_of(i);
-        const double f = (2000 - 520 * smoothstep(t / 0.75)) * (1 + 0.025 * jitter.next());
+        const double f = (2000 - 520 * smoothstep(t / 0.45)) * (1 + 0.025 * jitter.next());
         const double p = squeal.step(f);
         const double stick = 0.55 + 0.45 * std::fabs(std::sin(kTwoPi * 17 * t + 3 * t * t));
         double v = body.band(sine(p) + 0.5 * saw(p, f), 2300, 1.5) * stick * 1.4;
         v += hiss.band(rng.bipolar(), 4500, 1.0) * 0.25;
-        v += sine(whum.step(320 - 170 * smoothstep(t / 0.7))) * 0.3;
-        const double env = smoothstep(t / 0.04) * (1 - smoothstep((t - (dur - 0.22)) / 0.22));
+        v += sine(whum.step(320 - 170 * smoothstep(t / 0.45))) * 0.3;
+        const double env = smoothstep(t / 0.03) * (1 - smoothstep((t - (dur - 0.16)) / 0.16));
         b[i] = float(v * env);
     }
-    finishOneShot(b, 0.004, 0.03);
+    finishOneShot(b, 0.004, 0.03, loudness::kBrake);
     return b;
 }
 
@@ -359,7 +378,7 @@ Buffer wormhole(bool in) {
         }
         b[i] = float(v);
     }
-    finishOneShot(b, 0.002, 0.06);
+    finishOneShot(b, 0.002, 0.06, loudness::kLevelEvent);
     return b;
 }
 
@@ -390,7 +409,7 @@ Buffer beam(bool in) {
         addEvent(b, at, 0.09, [=](double t) { return a * std::sin(kTwoPi * hz * t) * smoothstep(t / 0.005) * expDecay(t, 0.025); });
     }
     b.resize(size_t(samples(dur)));
-    finishOneShot(b, 0.01, 0.05);
+    finishOneShot(b, 0.01, 0.05, loudness::kIntro);
     return b;
 }
 
@@ -399,17 +418,20 @@ Buffer beam(bool in) {
 Buffer eruption() {
     const int L = 3, n = samples(L), fade = samples(0.6);
     Rng rng(1301);
-    Svf rush, roar, fizz;
+    Svf rush, roar, fizz, top;
     Drift d1(1302, 2.5), d2(1303, 1.3);
     Buffer b = loopBed(n, fade, [&](double) {
         const double x = rng.bipolar();
         const double m1 = d1.next(), m2 = d2.next();
-        return rush.band(x, 750 * (1 + 0.45 * m1), 0.9) * (0.9 + 0.3 * m2) + roar.low(x, 170, 1.0) * 1.2 + fizz.band(x, 5000, 0.8) * 0.05;
+        // a rush kept in a narrower band round 750 Hz, a roar, and only a breath of fizz,
+        // all under a gentle low-pass so the bed is not a full-band hiss
+        const double rushed = rush.band(x, 750 * (1 + 0.3 * m1), 1.6) * (0.9 + 0.3 * m2);
+        return top.low(rushed + roar.low(x, 220, 1.0) * 0.9 + fizz.band(x, 3000, 1.2) * 0.03, 2600, 0.6);
     });
     Buffer events;
     for (int k = 0; k < 70; ++k) {
         const double at = rng.range(0.0, L), a = rng.range(0.1, 0.5);
-        Burst crack(1310 + std::uint64_t(k), rng.range(1200, 4000), 1.3);
+        Burst crack(1310 + std::uint64_t(k), rng.range(900, 2500), 1.3);
         addEvent(events, at, 0.01, [&](double t) { return a * crack.band() * expDecay(t, 0.0015); });
     }
     Buffer wrapped = wrapLoop(events, n);
@@ -428,9 +450,12 @@ Buffer space() {
         long long am;  // tremolo cycles per loop
         double amPhase;
     };
-    const Partial partials[] = {{523, 0.9, 1, 0.0},   {524, 0.5, 2, 1.0},   {784, 0.55, 1, 2.0}, {1046, 0.45, 3, 0.5},
-                                {1047, 0.3, 2, 2.5},  {1319, 0.3, 1, 4.0},  {1568, 0.25, 3, 1.5}, {8372, 0.035, 5, 0.3},
-                                {12544, 0.03, 3, 2.2}, {16744, 0.02, 7, 3.9}};
+    // 523 cycles per loop is C2 (65 Hz); the upper voices (C4 .. C6) carry the chord on
+    // small speakers.
+    const Partial partials[] = {{523, 0.6, 1, 0.0},    {524, 0.35, 2, 1.0},  {784, 0.45, 1, 2.0},  {1046, 0.45, 3, 0.5},
+                                {1047, 0.3, 2, 2.5},   {1319, 0.3, 1, 4.0},  {1568, 0.3, 3, 1.5},  {2093, 0.3, 2, 0.8},
+                                {4186, 0.4, 3, 1.1},   {5274, 0.3, 2, 2.9},  {6272, 0.3, 1, 0.4},  {8372, 0.25, 5, 0.3},
+                                {12544, 0.16, 3, 2.2}, {16744, 0.1, 7, 3.9}};
     Buffer tones(static_cast<size_t>(n));
     for (size_t i = 0; i < tones.size(); ++i) {
         double v = 0;
@@ -442,11 +467,14 @@ Buffer space() {
     }
     Rng rng(1401);
     Svf wind;
+    Svf airLow;
     Buffer bed = loopBed(n, fade, [&](double t) {
-        return wind.low(rng.bipolar(), 380 + 200 * std::sin(kTwoPi * t / L), 1.2) * 0.9;
+        const double x = rng.bipolar();
+        // the wind sighs in the middle of the range, where small speakers still play it
+        return wind.band(x, 700 + 250 * std::sin(kTwoPi * t / L), 0.9) * 0.45 + airLow.low(x, 300, 0.9) * 0.15;
     });
     for (size_t i = 0; i < bed.size(); ++i) bed[i] += tones[i] * 0.5f;
-    finishLoop(bed, -3.0);
+    finishLoop(bed);
     return bed;
 }
 
@@ -482,7 +510,7 @@ Buffer volcano() {
     Svf deep, mid;
     Buffer bed = loopBed(n, fade, [&](double) {
         const double x = rng.bipolar();
-        return deep.low(x, 85, 1.1) * 1.6 + mid.band(x, 220, 1.2) * 0.35;
+        return deep.low(x, 85, 1.1) * 1.0 + mid.band(x, 420, 1.0) * 0.5;
     });
     Buffer events;
     const double puffs[] = {0.18, 0.92, 1.55, 2.38};
@@ -493,8 +521,10 @@ Buffer volcano() {
         Phase blup;
         addEvent(events, at, 0.6, [&](double t) {
             const double env = smoothstep(t / 0.02) * expDecay(t, 0.14);
-            return a * env * (f.low(noise.bipolar(), 150 + 900 * expDecay(t, 0.08), 1.0) * 1.3 +
-                              0.6 * sine(blup.step(60 + 40 * expDecay(t, 0.05))));
+            // a dark burst whose top opens to 2 kHz as it hits, and a "blup" with overtones
+            const double ph = blup.step(90 + 60 * expDecay(t, 0.05));
+            return a * env * (f.low(noise.bipolar(), 300 + 1800 * expDecay(t, 0.08), 1.0) * 1.3 +
+                              0.5 * sine(ph) + 0.35 * std::sin(3 * kTwoPi * ph) + 0.2 * std::sin(5 * kTwoPi * ph));
         });
     }
     Buffer wrapped = wrapLoop(events, n);

@@ -2,9 +2,12 @@
 // music loop (MP3), all from code: oscillators, seeded noise, filters and envelopes.
 //
 //   soundgen --out DIR [--only NAME]... [--no-music] [--music-wav FILE]
+//   soundgen --levels
 //
 // --only renders just the named files (e.g. --only Cowbell.wav); --music-wav also writes
-// the music loop as an uncompressed stereo WAV for listening and comparison.
+// the music loop as an uncompressed stereo WAV for listening and comparison. --levels
+// prints each effect's peak, RMS and RMS through a phone speaker's reach (a 400 Hz
+// high-pass) as a Markdown table, and writes nothing.
 
 #include "Effects.h"
 #include "Music.h"
@@ -23,7 +26,8 @@ namespace fs = std::filesystem;
 namespace {
 
 int usage() {
-    std::fprintf(stderr, "usage: soundgen --out DIR [--only NAME]... [--no-music] [--music-wav FILE]\n");
+    std::fprintf(stderr, "usage: soundgen --out DIR [--only NAME]... [--no-music] [--music-wav FILE]\n"
+                         "       soundgen --levels\n");
     return 2;
 }
 
@@ -44,6 +48,16 @@ bool writeStereoWav(const std::string& path, const snd::Stereo& s) {
     return bool(o);
 }
 
+int printLevels() {
+    std::printf("| effect | peak dBFS | RMS dBFS | RMS through 400 Hz high-pass | loss dB |\n|---|---|---|---|---|\n");
+    for (const auto& e : snd::effects()) {
+        const snd::Level l = snd::measure(e.make());
+        std::printf("| %s | %.1f | %.1f | %.1f | %.1f |\n", e.file.c_str(), l.peakDb, l.rmsDb, l.phoneRmsDb,
+                    l.phoneLossDb());
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -56,6 +70,7 @@ int main(int argc, char** argv) {
         else if (a == "--only" && i + 1 < argc) only.insert(argv[++i]);
         else if (a == "--no-music") music = false;
         else if (a == "--music-wav" && i + 1 < argc) musicWav = argv[++i];
+        else if (a == "--levels") return printLevels();
         else return usage();
     }
     if (out.empty()) return usage();
