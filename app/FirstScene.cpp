@@ -367,7 +367,7 @@ void FirstScene::initVars() {
     shootingStarLater();
     // The back key (Escape) leaves the game from here, as it does from the main menu.
     scope.listen("key", [](Event& e) {
-        if (e.keyName == "back" && e.phase == "up") device::quit();
+        if (e.keyName == "back" && e.keyPhase == KeyPhase::Up) device::quit();
         return true;
     });
 }

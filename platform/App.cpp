@@ -206,20 +206,20 @@ void App::pumpEvents() {
             if (ev.button.which != SDL_TOUCH_MOUSEID && ev.button.button == SDL_BUTTON_LEFT) {
                 Point c = renderer.windowToContent(ev.button.x, ev.button.y);
                 SDL_CaptureMouse(SDL_TRUE);
-                input.touch(0, "began", c.x, c.y);
+                input.touch(0, TouchPhase::Began, c.x, c.y);
             }
             break;
         case SDL_MOUSEMOTION:
             if (ev.motion.which != SDL_TOUCH_MOUSEID && (ev.motion.state & SDL_BUTTON_LMASK) && input.isDown(0)) {
                 Point c = renderer.windowToContent(ev.motion.x, ev.motion.y);
-                input.touch(0, "moved", c.x, c.y);
+                input.touch(0, TouchPhase::Moved, c.x, c.y);
             }
             break;
         case SDL_MOUSEBUTTONUP:
             if (ev.button.which != SDL_TOUCH_MOUSEID && ev.button.button == SDL_BUTTON_LEFT) {
                 Point c = renderer.windowToContent(ev.button.x, ev.button.y);
                 SDL_CaptureMouse(SDL_FALSE);
-                input.touch(0, "ended", c.x, c.y);
+                input.touch(0, TouchPhase::Ended, c.x, c.y);
             }
             break;
         case SDL_FINGERDOWN:
@@ -230,7 +230,7 @@ void App::pumpEvents() {
             std::int64_t id = fingerId(ev.tfinger.touchId, ev.tfinger.fingerId, down);
             if (id < 0) break;
             Point c = renderer.normalizedToContent(ev.tfinger.x, ev.tfinger.y);
-            const char* phase = down ? "began" : ev.type == SDL_FINGERUP ? "ended" : "moved";
+            TouchPhase phase = down ? TouchPhase::Began : ev.type == SDL_FINGERUP ? TouchPhase::Ended : TouchPhase::Moved;
             if (ev.type == SDL_FINGERUP) fingerIds().erase({ev.tfinger.touchId, ev.tfinger.fingerId});
             input.touch(id, phase, c.x, c.y);
             break;
@@ -243,7 +243,7 @@ void App::pumpEvents() {
                 if (down) renderer.toggleFullscreen();
                 break;
             }
-            input.key(keyNameOf(ev.key.keysym), down ? "down" : "up");
+            input.key(keyNameOf(ev.key.keysym), down ? KeyPhase::Down : KeyPhase::Up);
             break;
         }
         default:

@@ -26,6 +26,28 @@ Affine Affine::inverse() const {
     return {ia, ib, ic, id, -(ia * tx + ic * ty), -(ib * tx + id * ty)};
 }
 
+// ------------------------------------------------------------------ phases
+
+namespace {
+constexpr std::string_view kTouchPhaseNames[] = {"began", "moved", "ended", "cancelled"};
+constexpr std::string_view kKeyPhaseNames[] = {"down", "up"};
+} // namespace
+
+std::string_view toString(TouchPhase p) { return kTouchPhaseNames[static_cast<int>(p)]; }
+std::string_view toString(KeyPhase p) { return kKeyPhaseNames[static_cast<int>(p)]; }
+
+std::optional<TouchPhase> parseTouchPhase(std::string_view name) {
+    for (int i = 0; i < 4; ++i)
+        if (kTouchPhaseNames[i] == name) return static_cast<TouchPhase>(i);
+    return std::nullopt;
+}
+
+std::optional<KeyPhase> parseKeyPhase(std::string_view name) {
+    for (int i = 0; i < 2; ++i)
+        if (kKeyPhaseNames[i] == name) return static_cast<KeyPhase>(i);
+    return std::nullopt;
+}
+
 // ------------------------------------------------------------------ DisplayObject
 
 DisplayObject::~DisplayObject() = default;

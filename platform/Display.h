@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,12 +49,24 @@ struct Affine {
 
 enum class BlendMode { Normal, Add };
 
+// The phases of a touch. A collision uses Began and Ended.
+enum class TouchPhase : std::uint8_t { Began, Moved, Ended, Cancelled };
+// The phases of a key press.
+enum class KeyPhase : std::uint8_t { Down, Up };
+
+// The names the game's data, input scripts and logs use: "began", "moved", "ended",
+// "cancelled"; "down", "up". Parsing answers nothing for any other text.
+std::string_view toString(TouchPhase p);
+std::string_view toString(KeyPhase p);
+std::optional<TouchPhase> parseTouchPhase(std::string_view name);
+std::optional<KeyPhase> parseKeyPhase(std::string_view name);
+
 // Every event the platform delivers: frame, touch, tap, key, system, collision, and the
 // completion of sounds. Fields that do not apply to an event's kind keep their defaults.
 struct Event {
     std::string name;       // "enterFrame", "touch", "tap", "key", "system", "collision", ...
-    std::string phase;      // touch: "began" "moved" "ended" "cancelled"; key: "down" "up";
-                            // collision: "began" "ended"
+    TouchPhase phase = TouchPhase::Began; // touch; collision: Began or Ended
+    KeyPhase keyPhase = KeyPhase::Down;   // key
     double time = 0;        // ms since launch on the game clock (suspended time left out)
     double x = 0, y = 0;    // touch/tap position in content coordinates
     double xStart = 0, yStart = 0;

@@ -35,10 +35,12 @@ bool Input::deliverTouch(Event& e) {
     return deliverToHits(e);
 }
 
-bool Input::touch(std::int64_t id, const std::string& phase, double x, double y) {
+bool Input::touch(std::int64_t id, TouchPhase phase, double x, double y) {
     double now = Clock::get().now();
     auto it = std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.id == id; });
-    if (phase == "began") {
+    if (phase == TouchPhase::Began) {
+        // One finger at a time without multitouch: another finger's touch is not started.
+        if (!multitouch_ && it == touches_.end() && !touches_.empty()) return false;
         if (it != touches_.end()) touches_.erase(it);
         touches_.push_back({id, x, y, now, x, y});
         it = touches_.end() - 1;
@@ -46,7 +48,7 @@ bool Input::touch(std::int64_t id, const std::string& phase, double x, double y)
         return false;
     }
     Touch t = *it;
-    bool ending = phase == "ended" || phase == "cancelled";
+    bool ending = phase == TouchPhase::Ended || phase == TouchPhase::Cancelled;
     if (ending) {
         touches_.erase(it);
     } else {
@@ -61,7 +63,7 @@ bool Input::touch(std::int64_t id, const std::string& phase, double x, double y)
     e.xStart = t.xStart, e.yStart = t.yStart;
     e.id = id;
     bool handled = deliverTouch(e);
-    if (phase == "ended") maybeTap(t, x, y, now);
+    if (phase == TouchPhase::Ended) maybeTap(t, x, y, now);
     return handled;
 }
 
@@ -85,14 +87,22 @@ void Input::maybeTap(const Touch& t, double x, double y, double now) {
 
 void Input::cancelAll() {
     auto live = touches_;
-    for (auto& t : live) touch(t.id, "cancelled", t.x, t.y);
+    for (auto& t : live) touch(t.id, TouchPhase::Cancelled, t.x, t.y);
 }
 
-bool Input::key(const std::string& keyName, const std::string& phase) {
+void Input::setMultitouch(bool on) {
+    multitouch_ = on;
+    if (on || touches_.size() < 2) return;
+    // The first finger down stays; the others end now, so their handlers can let go.
+    auto others = std::vector<Touch>(touches_.begin() + 1, touches_.end());
+    for (auto& t : others) touch(t.id, TouchPhase::Cancelled, t.x, t.y);
+}
+
+bool Input::key(const std::string& keyName, KeyPhase phase) {
     Event e;
     e.name = "key";
     e.keyName = keyName;
-    e.phase = phase;
+    e.keyPhase = phase;
     e.time = Clock::get().now();
     return Runtime::dispatch(e, true);
 }
@@ -113,6 +123,7 @@ void Input::reset() {
     touches_.clear();
     lastTapTime_ = -1e18;
     lastTapCount_ = 0;
+    multitouch_ = false;
 }
 
 } // namespace engine

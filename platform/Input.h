@@ -12,6 +12,11 @@
 // units of where it began sends a "tap" to the objects under the point (then to the
 // global "tap" listeners when no object took it). numTaps counts taps that follow each
 // other within kMultiTapMs at about the same place (kMultiTapSlop).
+//
+// Multitouch is off unless switched on, as on a phone: with it off, one touch id is
+// delivered at a time, and a finger put down while another is down is ignored until it
+// is lifted (no events, no tap). Switching it off while several fingers are down keeps
+// the one that came first and ends the others with "cancelled".
 
 #include <cstdint>
 #include <string>
@@ -30,17 +35,20 @@ public:
     static constexpr double kMultiTapMs = 400;   // between taps of a double tap
     static constexpr double kMultiTapSlop = 20;  // content units between taps of one series
 
-    // One touch event at content coordinates. "began" starts the touch (a second
-    // "began" for a live id restarts it); "moved", "ended" and "cancelled" for an id that
-    // is not down are ignored. Answers whether someone handled it.
-    bool touch(std::int64_t id, const std::string& phase, double x, double y);
+    // One touch event at content coordinates. Began starts the touch (a second Began
+    // for a live id restarts it); Moved, Ended and Cancelled for an id that is not down
+    // are ignored. Answers whether someone handled it.
+    bool touch(std::int64_t id, TouchPhase phase, double x, double y);
+
+    void setMultitouch(bool on);
+    bool multitouch() const { return multitouch_; }
 
     // Ends every live touch with "cancelled" (window lost focus, application suspended).
     void cancelAll();
 
-    // A key event: keyName "back" for the back key; phase "down" or "up". Goes to the
-    // global "key" listeners until one answers true.
-    bool key(const std::string& keyName, const std::string& phase);
+    // A key event: keyName "back" for the back key. Goes to the global "key" listeners,
+    // the newest first, until one answers true.
+    bool key(const std::string& keyName, KeyPhase phase);
 
     // A system event ("applicationStart", "applicationSuspend", ...) to every global
     // "system" listener.
@@ -49,7 +57,7 @@ public:
     bool isDown(std::int64_t id) const;
     std::size_t activeTouches() const { return touches_.size(); }
 
-    void reset(); // forgets live touches and the tap series (tests)
+    void reset(); // forgets live touches and the tap series, multitouch off (tests)
 
 private:
     Input() = default;
@@ -65,6 +73,7 @@ private:
     double lastTapTime_ = -1e18;
     double lastTapX_ = 0, lastTapY_ = 0;
     int lastTapCount_ = 0;
+    bool multitouch_ = false;
 };
 
 } // namespace engine

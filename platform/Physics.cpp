@@ -606,7 +606,7 @@ void Physics::deliver() {
         if (!obj || obj->body != self || !obj->hasListener("collision")) return;
         Event e;
         e.name = "collision";
-        e.phase = began ? "began" : "ended";
+        e.phase = began ? TouchPhase::Began : TouchPhase::Ended;
         e.time = Clock::get().now();
         e.target = obj;
         e.other = other->object();

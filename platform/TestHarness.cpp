@@ -92,11 +92,11 @@ void TestHarness::advance(double ms) {
 
 double TestHarness::now() const { return Clock::get().now(); }
 
-bool TestHarness::touchBegan(double x, double y, std::int64_t id) { return Input::get().touch(id, "began", x, y); }
-bool TestHarness::touchMoved(double x, double y, std::int64_t id) { return Input::get().touch(id, "moved", x, y); }
-bool TestHarness::touchEnded(double x, double y, std::int64_t id) { return Input::get().touch(id, "ended", x, y); }
+bool TestHarness::touchBegan(double x, double y, std::int64_t id) { return Input::get().touch(id, TouchPhase::Began, x, y); }
+bool TestHarness::touchMoved(double x, double y, std::int64_t id) { return Input::get().touch(id, TouchPhase::Moved, x, y); }
+bool TestHarness::touchEnded(double x, double y, std::int64_t id) { return Input::get().touch(id, TouchPhase::Ended, x, y); }
 bool TestHarness::touchCancelled(double x, double y, std::int64_t id) {
-    return Input::get().touch(id, "cancelled", x, y);
+    return Input::get().touch(id, TouchPhase::Cancelled, x, y);
 }
 
 void TestHarness::tap(double x, double y, std::int64_t id) {
@@ -117,11 +117,11 @@ void TestHarness::drag(double x0, double y0, double x1, double y1, int steps, st
 }
 
 bool TestHarness::pressBack() {
-    Input::get().key("back", "down");
-    return Input::get().key("back", "up");
+    Input::get().key("back", KeyPhase::Down);
+    return Input::get().key("back", KeyPhase::Up);
 }
 
-bool TestHarness::key(const std::string& keyName, const std::string& phase) {
+bool TestHarness::key(const std::string& keyName, KeyPhase phase) {
     return Input::get().key(keyName, phase);
 }
 

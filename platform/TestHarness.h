@@ -65,7 +65,7 @@ public:
     void drag(double x0, double y0, double x1, double y1, int steps = 10, std::int64_t id = 0);
     // Back key down and up; answers whether the "up" was handled.
     bool pressBack();
-    bool key(const std::string& keyName, const std::string& phase);
+    bool key(const std::string& keyName, KeyPhase phase);
 
     void suspend();
     void resume();

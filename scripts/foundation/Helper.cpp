@@ -230,11 +230,11 @@ std::string goToAppstore(bool own) {
 }
 
 bool onSwipe(engine::Event& e, const std::function<void()>& left, const std::function<void()>& right) {
-    if (e.phase == "began") {
+    if (e.phase == engine::TouchPhase::Began) {
         g_swipe.startX = e.x;
         g_swipe.startTime = e.time;
         if (auto t = e.target.lock()) engine::Stage::get().setFocus(t, e.id);
-    } else if (e.phase != "moved") {
+    } else if (e.phase != engine::TouchPhase::Moved) {
         double elapsed = engine::device::systemTimer() - g_swipe.startTime;
         double dx = e.x - g_swipe.startX;
         if (elapsed <= 300 && std::abs(dx) >= g_swipeThreshold) {

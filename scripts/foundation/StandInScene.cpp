@@ -52,7 +52,7 @@ public:
             engine::tween::to(top, {{"alpha", 0}}, {.time = 200, .onComplete = [] { destroyShutter(); }});
         }
         scope.listen("key", [name = name_](engine::Event& e) {
-            if (e.keyName == "back" && e.phase == "up") {
+            if (e.keyName == "back" && e.keyPhase == engine::KeyPhase::Up) {
                 if (name == "MainMenu") engine::device::quit();
                 else engine::SceneManager::get().switchScene("MainMenu", "crossfade");
             }

@@ -153,14 +153,14 @@ TEST(Helper, SwipeThresholdsAndFocus) {
     auto target = newRect(engine::Stage::get().root(), 0, 0, 480, 320);
     struct Case {
         double dx, ms;
-        const char* phase;
+        engine::TouchPhase phase;
         int left, right;
     } cases[] = {
-        {-48, 300, "ended", 1, 0},      // exactly a tenth in exactly 300 ms counts
-        {48, 300, "ended", 0, 1},
-        {-47.9, 100, "ended", 0, 0},    // too short
-        {-100, 301, "ended", 0, 0},     // too slow
-        {-100, 200, "cancelled", 1, 0}, // a cancelled touch that moved far and fast counts
+        {-48, 300, engine::TouchPhase::Ended, 1, 0},      // exactly a tenth in exactly 300 ms counts
+        {48, 300, engine::TouchPhase::Ended, 0, 1},
+        {-47.9, 100, engine::TouchPhase::Ended, 0, 0},    // too short
+        {-100, 301, engine::TouchPhase::Ended, 0, 0},     // too slow
+        {-100, 200, engine::TouchPhase::Cancelled, 1, 0}, // a cancelled touch that moved far and fast counts
     };
     for (auto& c : cases) {
         int left = 0, right = 0;
@@ -168,7 +168,7 @@ TEST(Helper, SwipeThresholdsAndFocus) {
         e.name = "touch";
         e.target = target;
         e.id = 3;
-        e.phase = "began";
+        e.phase = engine::TouchPhase::Began;
         e.x = 200;
         e.time = engine::Clock::get().now();
         onSwipe(e, [&] { ++left; }, [&] { ++right; });
@@ -183,9 +183,9 @@ TEST(Helper, SwipeThresholdsAndFocus) {
     }
     // No callback for the detected direction: nothing happens but the focus is released.
     engine::Event e;
-    e.target = target, e.id = 4, e.phase = "began", e.x = 300, e.time = engine::Clock::get().now();
+    e.target = target, e.id = 4, e.phase = engine::TouchPhase::Began, e.x = 300, e.time = engine::Clock::get().now();
     onSwipe(e, nullptr, nullptr);
-    e.phase = "ended", e.x = 100;
+    e.phase = engine::TouchPhase::Ended, e.x = 100;
     EXPECT_TRUE(onSwipe(e, nullptr, nullptr));
     EXPECT_EQ(engine::Stage::get().focus(4), nullptr);
 }

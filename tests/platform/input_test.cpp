@@ -42,7 +42,7 @@ std::shared_ptr<Pad> pad(double x, double y, const std::string& name, bool answe
 
 std::vector<std::string> phases(const std::vector<Event>& es) {
     std::vector<std::string> out;
-    for (auto& e : es) out.push_back(e.phase);
+    for (auto& e : es) out.push_back(std::string(toString(e.phase)));
     return out;
 }
 
@@ -75,18 +75,19 @@ TEST_F(InputTest, TopObjectFirstUntilOneAnswersThenGlobalsOnlyWhenNoneDid) {
     h.touchEnded(300, 300); // nothing under the point any more
     EXPECT_EQ(global.size(), 2u);
     EXPECT_EQ(phases(above->heard), (std::vector<std::string>{"began", "moved"}));
-    EXPECT_EQ(global.back().phase, "ended");
+    EXPECT_EQ(global.back().phase, TouchPhase::Ended);
     EXPECT_DOUBLE_EQ(global.back().xStart, 75);
     EXPECT_DOUBLE_EQ(global.back().yStart, 75);
     EXPECT_DOUBLE_EQ(global.back().x, 300);
 }
 
 TEST_F(InputTest, FocusCapturesOneTouchIdOnly) {
+    Input::get().setMultitouch(true);
     auto a = pad(0, 0, "a", /*answer=*/false); // records, then the focus listener below
     auto b = pad(200, 0, "b");
     a->rect->addEventListener("touch", [&](Event& e) {
-        if (e.phase == "began") Stage::get().setFocus(a->rect, e.id);
-        if (e.phase == "ended") Stage::get().clearFocus(e.id);
+        if (e.phase == TouchPhase::Began) Stage::get().setFocus(a->rect, e.id);
+        if (e.phase == TouchPhase::Ended) Stage::get().clearFocus(e.id);
         return true;
     });
     h.touchBegan(50, 50, 1);
@@ -227,6 +228,42 @@ TEST_F(InputTest, SubscriptionsEndTheirListenerWhenDestroyedAndHandItOnWhenMoved
     kept.reset();
 }
 
+TEST_F(InputTest, WithoutMultitouchOneFingerAtATime) {
+    auto a = pad(0, 0, "a");
+    auto b = pad(200, 0, "b");
+    int globalTaps = 0;
+    auto screenWideTaps = Runtime::addEventListener("tap", [&](Event&) { return ++globalTaps, true; });
+    ASSERT_FALSE(Input::get().multitouch()) << "off unless switched on, as on a phone";
+
+    h.touchBegan(50, 50, 1);
+    EXPECT_FALSE(h.touchBegan(250, 50, 2)) << "a second finger is ignored";
+    h.touchMoved(255, 55, 2);
+    h.touchEnded(255, 55, 2); // no tap either
+    h.touchMoved(90, 50, 1); // too far for a tap: any tap would be the ignored finger's
+    h.touchEnded(90, 50, 1);
+    EXPECT_EQ(phases(a->heard), (std::vector<std::string>{"began", "moved", "ended"}));
+    EXPECT_TRUE(b->heard.empty());
+    EXPECT_EQ(globalTaps, 0);
+
+    h.touchBegan(250, 50, 2); // the first finger is up: the next one is delivered
+    h.touchEnded(250, 50, 2);
+    EXPECT_EQ(phases(b->heard), (std::vector<std::string>{"began", "ended"}));
+
+    // Switched off with two fingers down: the first one stays, the other is cancelled.
+    a->heard.clear(), b->heard.clear();
+    Input::get().setMultitouch(true);
+    h.touchBegan(50, 50, 3);
+    h.touchBegan(250, 50, 4);
+    Input::get().setMultitouch(false);
+    EXPECT_EQ(phases(b->heard), (std::vector<std::string>{"began", "cancelled"}));
+    EXPECT_TRUE(Input::get().isDown(3));
+    EXPECT_FALSE(Input::get().isDown(4));
+    h.touchMoved(250, 60, 4); // its later events are ignored
+    h.touchEnded(50, 50, 3);
+    EXPECT_EQ(phases(a->heard), (std::vector<std::string>{"began", "ended"}));
+    EXPECT_EQ(b->heard.size(), 2u);
+}
+
 TEST_F(InputTest, TapsCountWithinTheDoubleTapInterval) {
     auto target = make<Rect>(100, 100);
     target->setAnchor(0, 0);
@@ -270,12 +307,12 @@ TEST_F(InputTest, TheNewestKeyListenerHearsAKeyFirst) {
     // A screen listens, then an overlay opens over it: the overlay takes the back key.
     std::vector<std::string> seen;
     auto screen = Runtime::addEventListener("key", [&](Event& e) {
-        seen.push_back("screen " + e.keyName + " " + e.phase);
+        seen.push_back("screen " + e.keyName + " " + std::string(toString(e.keyPhase)));
         return true;
     });
     bool overlayTakesKeys = true;
     auto overlay = Runtime::addEventListener("key", [&](Event& e) {
-        seen.push_back("overlay " + e.keyName + " " + e.phase);
+        seen.push_back("overlay " + e.keyName + " " + std::string(toString(e.keyPhase)));
         return overlayTakesKeys;
     });
     EXPECT_TRUE(h.pressBack());
@@ -283,7 +320,7 @@ TEST_F(InputTest, TheNewestKeyListenerHearsAKeyFirst) {
 
     seen.clear();
     overlayTakesKeys = false; // a listener that does not handle a key passes it on
-    EXPECT_TRUE(h.key("menu", "up"));
+    EXPECT_TRUE(h.key("menu", KeyPhase::Up));
     EXPECT_EQ(seen, (std::vector<std::string>{"overlay menu up", "screen menu up"}));
 
     seen.clear();
@@ -297,7 +334,7 @@ TEST_F(InputTest, SdlEventsBecomeTouchesKeysAndQuit) {
     auto a = pad(0, 0, "a");
     std::vector<std::string> keys;
     auto keyLog = Runtime::addEventListener("key", [&](Event& e) {
-        keys.push_back(e.keyName + " " + e.phase);
+        keys.push_back(e.keyName + " " + std::string(toString(e.keyPhase)));
         return true;
     });
     auto push = [](SDL_Event e) { SDL_PushEvent(&e); };
@@ -330,6 +367,7 @@ TEST_F(InputTest, SdlEventsBecomeTouchesKeysAndQuit) {
 }
 
 TEST_F(InputTest, SdlFingersAreTouchesWithTheirOwnIds) {
+    Input::get().setMultitouch(true);
     auto left = pad(0, 0, "left");
     auto right = pad(300, 0, "right");
     auto finger = [](Uint32 type, SDL_FingerID f, float x, float y) {

@@ -54,7 +54,7 @@ class PhysicsWorld : public ::testing::Test {
     void listen(const DisplayPtr& o) {
         o->addEventListener("collision", [this](Event& e) {
             hits.push_back(
-                {e.phase, e.target.lock().get(), e.other.lock().get(), e.selfElement, e.otherElement});
+                {std::string(toString(e.phase)), e.target.lock().get(), e.other.lock().get(), e.selfElement, e.otherElement});
             return false;
         });
     }
@@ -210,7 +210,7 @@ TEST_F(PhysicsWorld, HandlerRemovingObjectsAndMakingBodies) {
     auto b = ball(0, 0);
     DisplayPtr spawned;
     sensor->addEventListener("collision", [&](Event& e) {
-        if (e.phase != "began" || spawned) return false;
+        if (e.phase != TouchPhase::Began || spawned) return false;
         e.other.lock()->removeSelf(); // the ball leaves the stage: its body goes at the flush
         spawned = ball(0, 0);         // a new body inside the same sensor
         return false;
@@ -256,8 +256,8 @@ TEST_F(PhysicsWorld, SwitchingABodyOffInsideAHandler) {
     p.addBody(sensor, BodyType::Static, {square(-10, -10, 20)});
     auto b = ball(0, 0);
     sensor->addEventListener("collision", [&](Event& e) {
-        hits.push_back({e.phase, nullptr, nullptr, 0, 0});
-        if (e.phase == "began") e.other.lock()->body->setActive(false);
+        hits.push_back({std::string(toString(e.phase)), nullptr, nullptr, 0, 0});
+        if (e.phase == TouchPhase::Began) e.other.lock()->body->setActive(false);
         return false;
     });
     steps(1);
