@@ -418,3 +418,12 @@ TEST_F(InputTest, SuspendedTimeIsLeftOut) {
         << "the frame after resuming has a normal length";
     EXPECT_TRUE(std::any_of(system.begin(), system.end(), [](auto& e) { return e.type == "applicationStart"; }));
 }
+
+TEST(Phases, NamesRoundTripAndOtherTextIsNothing) {
+    for (auto p : {TouchPhase::Began, TouchPhase::Moved, TouchPhase::Ended, TouchPhase::Cancelled})
+        EXPECT_EQ(parseTouchPhase(toString(p)), p);
+    for (auto p : {KeyPhase::Down, KeyPhase::Up}) EXPECT_EQ(parseKeyPhase(toString(p)), p);
+    EXPECT_EQ(toString(TouchPhase::Cancelled), "cancelled");
+    for (const char* bad : {"", "Began", "begin", "canceled", "up"}) EXPECT_FALSE(parseTouchPhase(bad)) << bad;
+    EXPECT_FALSE(parseKeyPhase("ended"));
+}
