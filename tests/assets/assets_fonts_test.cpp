@@ -188,6 +188,32 @@ TEST_P(FontFiles, HeaderAndPagesAreWellFormed) {
     EXPECT_EQ(f.num("outline"), outlined ? 2 * GetParam().factor : 0);
 }
 
+// Lines of text stacked at the font's line height must not touch: the dots of a capital
+// umlaut stay clear of the descenders of the line above (a pixel apart at 1x, the same
+// distance scaled at 2x and 4x), and no letter rises above its line box. The letters are
+// those the game's texts use.
+TEST_P(FontFiles, StackedLinesKeepCapitalUmlautsClearOfTheDescendersAbove) {
+    const Font f = loadFont(GetParam().name);
+    std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    for (int c : {196, 214, 220, 228, 246, 252, 223}) letters += char(c);
+    int top = 1 << 20, bottom = -(1 << 20);
+    char highest = 0, lowest = 0;
+    for (char ch : letters) {
+        auto it = f.glyphs.find(static_cast<unsigned char>(ch));
+        ASSERT_NE(it, f.glyphs.end()) << GetParam().name << ": no glyph for " << int(static_cast<unsigned char>(ch));
+        const Glyph& g = it->second;
+        if (g.h <= 0) continue;
+        if (g.yoff < top) top = g.yoff, highest = ch;
+        if (g.yoff + g.h > bottom) bottom = g.yoff + g.h, lowest = ch;
+    }
+    // The outline font's rims may meet between lines; its letters inside them may not.
+    const int gap = f.num("lineHeight") + top - bottom + 2 * f.num("outline");
+    EXPECT_GE(gap, GetParam().factor) << GetParam().name << ": the top of code " << int(static_cast<unsigned char>(highest))
+                                      << " comes within " << gap << " px of the bottom of code "
+                                      << int(static_cast<unsigned char>(lowest)) << " on the line above";
+    EXPECT_GE(top + f.num("outline"), 0) << GetParam().name << ": letters rise above the line box";
+}
+
 TEST_P(FontFiles, CoversTheLatin1TextRangeWithGlyphsInsideTheirPages) {
     const Font f = loadFont(GetParam().name);
     ASSERT_FALSE(f.pages.empty());

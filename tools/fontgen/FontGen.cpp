@@ -185,8 +185,8 @@ BitmapFont render(const Face& face, const Style& style, int k) {
     const double em = face.unitsPerEm();
     // Line metrics come from the 1x size and are multiplied, so that every resolution
     // lays lines out at exactly the same content positions.
-    const int lineHeight1 = int(std::lround((ft->ascender - ft->descender) * style.pixelSize / em));
-    const int base1 = int(std::lround(ft->ascender * style.pixelSize / em));
+    const int lineHeight1 = int(std::lround((ft->ascender - ft->descender) * style.pixelSize / em)) + style.leading;
+    const int base1 = int(std::lround(ft->ascender * style.pixelSize / em)) + style.leading;
     font.lineHeight = lineHeight1 * k;
     font.base = base1 * k;
 

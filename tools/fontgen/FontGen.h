@@ -23,6 +23,8 @@ struct Style {
     Rgb fill;          // lettering colour
     Rgb rim;           // outline colour (used when outline > 0)
     int outline;       // outline width in pixels at 1x (0: none)
+    int leading = 0;   // pixels at 1x added to the typeface's line height, above the
+                       // letters, so capital umlauts clear the descenders of the line above
 };
 
 // First and last codes of the ISO-8859-1 ranges every font covers.

@@ -29,8 +29,8 @@ namespace {
 // glyph images untinted, so the ink colour lives in the pages. "Vanilla_Outline" is
 // light lettering with a dark rim for text over the coloured space backgrounds.
 const fontgen::Style kStyles[] = {
-    {"Vanilla", 22.0, {0.17, 0.16, 0.22}, {0, 0, 0}, 0},
-    {"Vanilla_Outline", 22.0, {1.0, 0.99, 0.95}, {0.12, 0.11, 0.16}, 2},
+    {"Vanilla", 22.0, {0.17, 0.16, 0.22}, {0, 0, 0}, 0, 4},
+    {"Vanilla_Outline", 22.0, {1.0, 0.99, 0.95}, {0.12, 0.11, 0.16}, 2, 4},
 };
 
 constexpr const char* kDefaultFace = "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf";
