@@ -10,33 +10,50 @@
 #include "platform/Random.h"
 #include "platform/Timer.h"
 
-namespace clovo::Sound {
+namespace clovo {
 
 namespace {
 
-const std::vector<Effect> kEffects = {
-    {"beam_in", "audio/Beam_In.wav"},
-    {"beam_out", "audio/Beam_Out.wav"},
-    {"black_hole", "audio/Black_Hole.wav"},
-    {"bounce", "audio/Bounce.wav"},
-    {"brake", "audio/Brake.wav"},
-    {"button", "audio/Button.wav"},
-    {"cowbell", "audio/Cowbell.wav"},
-    {"eruption", "audio/Eruption.wav"},
-    {"fart_1", "audio/Fart_1.wav"},
-    {"fart_2", "audio/Fart_2.wav"},
-    {"fart_3", "audio/Fart_3.wav"},
-    {"impact_asteroid", "audio/Impact_Asteroid.wav"},
-    {"impact_regular", "audio/Impact_Regular.wav"},
-    {"impact_sun", "audio/Impact_Sun.wav"},
-    {"clovo", "audio/Clovo.wav"},
-    {"space", "audio/Space.wav"},
-    {"ufo", "audio/Ufo.wav"},
-    {"volcano", "audio/Volcano.wav"},
-    {"whoosh", "audio/Whoosh.wav"},
-    {"wormhole_in", "audio/Wormhole_In.wav"},
-    {"wormhole_out", "audio/Wormhole_Out.wav"},
+// The one list of the effects, in the order of Sfx.
+const std::vector<Sound::Effect> kEffects = {
+    {Sfx::beam_in, "beam_in", "audio/Beam_In.wav"},
+    {Sfx::beam_out, "beam_out", "audio/Beam_Out.wav"},
+    {Sfx::black_hole, "black_hole", "audio/Black_Hole.wav"},
+    {Sfx::bounce, "bounce", "audio/Bounce.wav"},
+    {Sfx::brake, "brake", "audio/Brake.wav"},
+    {Sfx::button, "button", "audio/Button.wav"},
+    {Sfx::cowbell, "cowbell", "audio/Cowbell.wav"},
+    {Sfx::eruption, "eruption", "audio/Eruption.wav"},
+    {Sfx::fart_1, "fart_1", "audio/Fart_1.wav"},
+    {Sfx::fart_2, "fart_2", "audio/Fart_2.wav"},
+    {Sfx::fart_3, "fart_3", "audio/Fart_3.wav"},
+    {Sfx::impact_asteroid, "impact_asteroid", "audio/Impact_Asteroid.wav"},
+    {Sfx::impact_regular, "impact_regular", "audio/Impact_Regular.wav"},
+    {Sfx::impact_sun, "impact_sun", "audio/Impact_Sun.wav"},
+    {Sfx::clovo, "clovo", "audio/Clovo.wav"},
+    {Sfx::space, "space", "audio/Space.wav"},
+    {Sfx::ufo, "ufo", "audio/Ufo.wav"},
+    {Sfx::volcano, "volcano", "audio/Volcano.wav"},
+    {Sfx::whoosh, "whoosh", "audio/Whoosh.wav"},
+    {Sfx::wormhole_in, "wormhole_in", "audio/Wormhole_In.wav"},
+    {Sfx::wormhole_out, "wormhole_out", "audio/Wormhole_Out.wav"},
 };
+
+} // namespace
+
+const char* sfxName(Sfx s) { return kEffects[static_cast<std::size_t>(s)].name; }
+
+std::optional<Sfx> parseSfx(std::string_view name) {
+    for (const auto& e : kEffects)
+        if (name == e.name) return e.sfx;
+    return std::nullopt;
+}
+
+} // namespace clovo
+
+namespace clovo::Sound {
+
+namespace {
 
 // One loaded effect.
 struct Record {
@@ -45,7 +62,7 @@ struct Record {
     int count = 0;            // channels it was last counted to play on
     double volume = kVolume;  // the volume of its last start
     bool loop = false;        // started as part of a list that is still repeating
-    bool releasing = false;   // no longer needed: released once its channels are
+    bool releasing = false;   // no longer needed: released once its channels are; not playable
     std::uint64_t generation = 0;
 };
 
@@ -54,16 +71,16 @@ struct Channel {
     bool inUse = false;
     bool fading = false;
     bool pitched = false;          // the start set a pitch
-    std::string owner;             // effect name
+    Sfx owner = Sfx::button;       // the effect
     std::uint64_t generation = 0;  // of the owner's record
     std::uint64_t play = 0;        // which start this is
-    std::vector<std::string> list; // the list it was picked from, if any
+    std::vector<Sfx> list;         // the list it was picked from, if any
     PlayOptions options;           // for the list's next pick and the completion
 };
 
 bool g_started = false;
 bool g_pausedAll = false; // between pauseAll and resumeAll
-std::map<std::string, Record> g_loaded;
+std::map<Sfx, Record> g_loaded;
 std::array<Channel, engine::Audio::kChannels + 1> g_channels;
 std::set<int> g_wild;
 std::uint64_t g_nextGeneration = 1;
@@ -85,13 +102,19 @@ void ensureStarted() {
         ch = Channel{};
 }
 
-void notLoaded(const std::string& name) {
-    engine::log("Sound '" + name + "' has not been loaded!");
+void notLoaded(Sfx s) {
+    engine::log(std::string("Sound '") + sfxName(s) + "' has not been loaded!");
 }
 
-Record* find(const std::string& name) {
-    auto it = g_loaded.find(name);
+Record* find(Sfx s) {
+    auto it = g_loaded.find(s);
     return it == g_loaded.end() ? nullptr : &it->second;
+}
+
+// A loaded effect that may be played: not one whose release is pending.
+Record* playable(Sfx s) {
+    Record* r = find(s);
+    return r && !r->releasing ? r : nullptr;
 }
 
 Record* ownerOf(const Channel& ch) {
@@ -99,8 +122,8 @@ Record* ownerOf(const Channel& ch) {
     return r && r->generation == ch.generation ? r : nullptr;
 }
 
-void dispose(const std::string& name) {
-    auto it = g_loaded.find(name);
+void dispose(Sfx s) {
+    auto it = g_loaded.find(s);
     if (it == g_loaded.end()) return;
     engine::AudioHandle h = it->second.handle;
     g_loaded.erase(it);
@@ -135,8 +158,7 @@ void doneLater(const std::function<void()>& done, double fade) {
     engine::timer::performWithDelay(fade + kDoneDelayMs, [done] { done(); });
 }
 
-std::optional<PlayResult> playOne(const std::string& name, const PlayOptions& options,
-                                  const std::vector<std::string>& list);
+std::optional<PlayResult> playOne(Sfx name, const PlayOptions& options, const std::vector<Sfx>& list);
 
 // Step 8: 100 ms after a sound ended the channel is free again.
 void release(int c, std::uint64_t token) {
@@ -177,9 +199,8 @@ void ended(int c, std::uint64_t token) {
     engine::timer::performWithDelay(kReleaseDelayMs, [c, token] { release(c, token); });
 }
 
-std::optional<PlayResult> playOne(const std::string& name, const PlayOptions& options,
-                                  const std::vector<std::string>& list) {
-    Record* r = find(name);
+std::optional<PlayResult> playOne(Sfx name, const PlayOptions& options, const std::vector<Sfx>& list) {
+    Record* r = playable(name);
     if (!r) {
         notLoaded(name);
         return std::nullopt;
@@ -225,7 +246,7 @@ std::optional<PlayResult> playOne(const std::string& name, const PlayOptions& op
     std::uint64_t id = ch.play;
     o.onComplete = [c, id](const engine::AudioEvent&) { ended(c, id); };
     if (a.play(r->handle, o) != c) {
-        engine::log("Sound '" + name + "' could not be played on channel " + std::to_string(c));
+        engine::log(std::string("Sound '") + sfxName(name) + "' could not be played on channel " + std::to_string(c));
         r->slots.erase(slot);
         level(*r, true);
         r->count = static_cast<int>(r->slots.size());
@@ -240,10 +261,10 @@ std::optional<PlayResult> playOne(const std::string& name, const PlayOptions& op
 
 } // namespace
 
-Needs needs(const std::vector<std::string>& names) {
+Needs needs(const std::vector<Sfx>& effects) {
     Needs n;
-    for (const auto& name : names)
-        n[name] = true;
+    for (Sfx e : effects)
+        n[e] = true;
     return n;
 }
 
@@ -251,10 +272,8 @@ const std::vector<Effect>& effects() {
     return kEffects;
 }
 
-std::string fileOf(const std::string& name) {
-    for (const auto& e : kEffects)
-        if (name == e.name) return e.file;
-    return {};
+std::string fileOf(Sfx s) {
+    return kEffects[static_cast<std::size_t>(s)].file;
 }
 
 void start() {
@@ -273,24 +292,24 @@ void reset() {
 void load(const Needs& needs) {
     ensureStarted();
     for (const auto& e : kEffects) {
-        auto n = needs.find(e.name);
+        auto n = needs.find(e.sfx);
         bool needed = n != needs.end() && n->second;
-        Record* r = find(e.name);
+        Record* r = find(e.sfx);
         if (!r && needed) {
             engine::AudioHandle h = audio().loadSound(e.file);
             if (!h) continue; // the audio layer named the file and the problem
             Record fresh;
             fresh.handle = h;
             fresh.generation = g_nextGeneration++;
-            g_loaded.emplace(e.name, std::move(fresh));
+            g_loaded.emplace(e.sfx, std::move(fresh));
         } else if (r && !needed) {
             r->loop = false;
             if (r->slots.empty()) {
-                dispose(e.name);
+                dispose(e.sfx);
             } else {
                 // Faded out first; the data goes when its last channel is released.
                 r->releasing = true;
-                stop(std::string(e.name));
+                stop(e.sfx);
             }
         } else if (r) {
             // Kept. Channels still playing stay tracked, so that a later stop or
@@ -300,29 +319,29 @@ void load(const Needs& needs) {
     }
 }
 
-std::optional<PlayResult> play(const std::string& name, const PlayOptions& options) {
+std::optional<PlayResult> play(Sfx name, const PlayOptions& options) {
     ensureStarted();
     return playOne(name, options, {});
 }
 
-std::optional<PlayResult> play(const std::vector<std::string>& names, const PlayOptions& options) {
+std::optional<PlayResult> play(const std::vector<Sfx>& names, const PlayOptions& options) {
     ensureStarted();
     if (names.empty()) return std::nullopt;
-    for (const auto& n : names)
-        if (!find(n)) {
+    for (Sfx n : names)
+        if (!playable(n)) {
             notLoaded(n);
             return std::nullopt;
         }
-    for (const auto& n : names)
+    for (Sfx n : names)
         find(n)->loop = true;
-    const std::string& pick =
+    const Sfx pick =
         names[static_cast<std::size_t>(engine::random(1, static_cast<int>(names.size())) - 1)];
     PlayOptions o = options;
     o.loops = 0; // a list repeats by picking again
     return playOne(pick, o, names);
 }
 
-void stop(const std::string& name, const StopOptions& options) {
+void stop(Sfx name, const StopOptions& options) {
     ensureStarted();
     Record* r = find(name);
     if (!r) {
@@ -338,7 +357,7 @@ void stop(const std::string& name, const StopOptions& options) {
     }
 }
 
-void stop(const std::string& name, int slot, const StopOptions& options) {
+void stop(Sfx name, int slot, const StopOptions& options) {
     ensureStarted();
     Record* r = find(name);
     if (!r) {
@@ -351,14 +370,14 @@ void stop(const std::string& name, int slot, const StopOptions& options) {
     doneLater(options.done, options.fade);
 }
 
-void stop(const std::string& name, const PlayResult& played, const StopOptions& options) {
+void stop(Sfx name, const PlayResult& played, const StopOptions& options) {
     if (played.override) return;
     stop(name, played.slot, options);
 }
 
-void stop(const std::vector<std::string>& names, const StopOptions& options) {
+void stop(const std::vector<Sfx>& names, const StopOptions& options) {
     ensureStarted();
-    for (const auto& n : names) {
+    for (Sfx n : names) {
         Record* r = find(n);
         if (!r) {
             notLoaded(n);
@@ -366,18 +385,18 @@ void stop(const std::vector<std::string>& names, const StopOptions& options) {
         }
         r->loop = false;
     }
-    for (const auto& n : names)
+    for (Sfx n : names)
         if (find(n)) stop(n, options);
 }
 
 void cancelAll() {
     ensureStarted();
-    std::vector<std::string> names;
+    std::vector<Sfx> names;
     for (auto& [name, r] : g_loaded) {
         r.loop = false; // a list must not pick again once everything was cancelled
         names.push_back(name);
     }
-    for (const auto& n : names)
+    for (Sfx n : names)
         stop(n);
 }
 
@@ -397,7 +416,7 @@ void resumeAll() {
             audio().resume(c);
 }
 
-bool isPlaying(const std::string& name) {
+bool isPlaying(Sfx name) {
     Record* r = find(name);
     return r && !r->slots.empty();
 }
@@ -422,23 +441,23 @@ bool isWildCard(int channel) {
     return g_wild.count(channel) > 0;
 }
 
-bool isLoaded(const std::string& name) {
+bool isLoaded(Sfx name) {
     return find(name) != nullptr;
 }
 
-std::vector<std::string> loadedNames() {
-    std::vector<std::string> out;
-    for (const auto& e : kEffects)
-        if (find(e.name)) out.push_back(e.name);
+std::vector<Sfx> loaded() {
+    std::vector<Sfx> out;
+    for (const auto& [name, r] : g_loaded)
+        out.push_back(name);
     return out;
 }
 
-std::map<int, int> channels(const std::string& name) {
+std::map<int, int> channels(Sfx name) {
     Record* r = find(name);
     return r ? r->slots : std::map<int, int>{};
 }
 
-int channelCount(const std::string& name) {
+int channelCount(Sfx name) {
     Record* r = find(name);
     return r ? r->count : 0;
 }

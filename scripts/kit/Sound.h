@@ -1,8 +1,9 @@
 #pragma once
 // Sound effects by name on a pool of audio channels.
 //
-// The game knows 21 effects ("button", "cowbell", "fart_1" ... see names()); each is a
-// WAV file in audio/ ("button" -> "audio/Button.wav"). A scene declares what it needs with
+// The game knows 21 effects (Sfx::button, Sfx::cowbell, Sfx::fart_1 ... see effects());
+// each is a WAV file in audio/ (Sfx::button, named "button", -> "audio/Button.wav"). Names
+// as text come in only with data (parseSfx). A scene declares what it needs with
 // load(needs); effects it no longer needs are released, the others stay loaded across the
 // scene change. Channel 1 belongs to the music (Music reserves it); effects play on the
 // channels above the reservation, 2 to 32.
@@ -13,7 +14,8 @@
 //     the channel;
 //   * a PlayResult with override = true when every pool channel was busy (nothing plays;
 //     an onComplete of a sound that doesn't repeat still runs after the sound's length);
-//   * nothing (std::nullopt) when the effect isn't loaded, with the console line
+//   * nothing (std::nullopt) when the effect isn't loaded, or is being released (a scene's
+//     load no longer needs it and its last copies are fading), with the console line
 //     "Sound '<name>' has not been loaded!".
 // Overlapping copies of one effect share its volume v: with k copies each channel plays at
 // v / k (maximum volume v), and the survivors get louder again as copies end.
@@ -43,7 +45,22 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+namespace clovo {
+
+// The game's sound effects, named as the game names them ("impact_regular").
+enum class Sfx {
+    beam_in, beam_out, black_hole, bounce, brake, button, cowbell, eruption, fart_1, fart_2, fart_3,
+    impact_asteroid, impact_regular, impact_sun, clovo, space, ufo, volcano, whoosh, wormhole_in, wormhole_out,
+};
+// "impact_regular" for Sfx::impact_regular.
+const char* sfxName(Sfx s);
+// The effect of that name, or nothing (no console line: the reader of the data says why).
+std::optional<Sfx> parseSfx(std::string_view name);
+
+} // namespace clovo
 
 namespace clovo::Sound {
 
@@ -52,19 +69,20 @@ inline constexpr double kFadeOutMs = 100;      // default fade of stop and cance
 inline constexpr double kReleaseDelayMs = 100; // a finished channel is free again this much later
 inline constexpr double kDoneDelayMs = 10;     // stop's done callback: fade + this
 
-// A scene's needs: name -> needed. A name that is missing or false is not needed.
-using Needs = std::map<std::string, bool>;
-// The same from a list of the needed names.
-Needs needs(const std::vector<std::string>& names);
+// A scene's needs: effect -> needed. An effect that is missing or false is not needed.
+using Needs = std::map<Sfx, bool>;
+// The same from a list of the needed effects.
+Needs needs(const std::vector<Sfx>& effects);
 
 struct Effect {
+    Sfx sfx;
     const char* name; // "button"
     const char* file; // "audio/Button.wav"
 };
-// The 21 effects in a fixed order.
+// The 21 effects in a fixed order (the order of Sfx).
 const std::vector<Effect>& effects();
-// The file of an effect name; empty for a name the game doesn't know.
-std::string fileOf(const std::string& name);
+// The file of an effect.
+std::string fileOf(Sfx s);
 
 struct PlayOptions {
     std::optional<double> volume = {};     // default kVolume
@@ -91,17 +109,17 @@ struct StopOptions {
 // one after a fade, once its channels are released), keeps the rest.
 void load(const Needs& needs);
 
-std::optional<PlayResult> play(const std::string& name, const PlayOptions& options = {});
-std::optional<PlayResult> play(const std::vector<std::string>& names, const PlayOptions& options = {});
+std::optional<PlayResult> play(Sfx effect, const PlayOptions& options = {});
+std::optional<PlayResult> play(const std::vector<Sfx>& effects, const PlayOptions& options = {});
 
 // Every non-wildcard channel of the effect.
-void stop(const std::string& name, const StopOptions& options = {});
+void stop(Sfx effect, const StopOptions& options = {});
 // One slot of it (slot numbers as play answered them).
-void stop(const std::string& name, int slot, const StopOptions& options = {});
+void stop(Sfx effect, int slot, const StopOptions& options = {});
 // The copy that play answered: an override result does nothing.
-void stop(const std::string& name, const PlayResult& played, const StopOptions& options = {});
+void stop(Sfx effect, const PlayResult& played, const StopOptions& options = {});
 // Every non-wildcard channel of each listed effect; ends the list's repeats.
-void stop(const std::vector<std::string>& names, const StopOptions& options = {});
+void stop(const std::vector<Sfx>& effects, const StopOptions& options = {});
 
 // stop of every loaded effect with the default fade (list repeats end too); wildcards go on.
 void cancelAll();
@@ -111,7 +129,7 @@ void pauseAll();
 void resumeAll();
 
 // True when the effect is loaded and at least one slot holds a channel.
-bool isPlaying(const std::string& name);
+bool isPlaying(Sfx effect);
 
 void mute();   // master volume 0
 void unmute(); // master volume 0.5
@@ -121,12 +139,12 @@ void removeWildCard(int channel);
 bool isWildCard(int channel);
 
 // ---- looking inside (tests, tools)
-bool isLoaded(const std::string& name);
-std::vector<std::string> loadedNames();
+bool isLoaded(Sfx effect);
+std::vector<Sfx> loaded();
 // slot -> channel of a loaded effect (empty when not loaded).
-std::map<int, int> channels(const std::string& name);
+std::map<int, int> channels(Sfx effect);
 // How many channels the effect was last counted to play on.
-int channelCount(const std::string& name);
+int channelCount(Sfx effect);
 // Held by an effect (from its start until 100 ms after it ends).
 bool isChannelInUse(int channel);
 bool isChannelFading(int channel);

@@ -87,12 +87,13 @@ LevelData failure(const std::string& file, const std::string& problem) {
 
 } // namespace
 
-std::map<std::string, bool> initialSoundUse() {
-    return {{"black_hole", true},   {"bounce", false},         {"button", true},          {"cowbell", true},
-            {"eruption", false},    {"fart_1", true},          {"fart_2", true},          {"fart_3", true},
-            {"impact_asteroid", false}, {"impact_regular", false}, {"impact_sun", false}, {"clovo", true},
-            {"space", true},        {"ufo", false},            {"volcano", false},        {"whoosh", false},
-            {"wormhole_in", false}, {"wormhole_out", false}};
+Sound::Needs initialSoundUse() {
+    using enum Sfx;
+    return {{black_hole, true},       {bounce, false},          {button, true},      {cowbell, true},
+            {eruption, false},        {fart_1, true},           {fart_2, true},      {fart_3, true},
+            {impact_asteroid, false}, {impact_regular, false},  {impact_sun, false}, {clovo, true},
+            {space, true},            {ufo, false},             {volcano, false},    {whoosh, false},
+            {wormhole_in, false},     {wormhole_out, false}};
 }
 
 std::string levelPath(const std::string& galaxy, const std::string& level) {
@@ -156,9 +157,9 @@ LevelData parse(const std::string& xmlText, const std::string& file) {
                 else if (contains(n, "Gas")) p.composition = "gas";
                 p.moons = moons(e);
                 p.rings = rings(e, p.cls == "small" ? 9 : p.cls == "medium" ? 8 : 7);
-                if (p.composition.empty()) out.soundUse["impact_regular"] = out.soundUse["volcano"] = true;
-                else if (p.composition == "rubber") out.soundUse["bounce"] = true;
-                else out.soundUse["whoosh"] = true;
+                if (p.composition.empty()) out.soundUse[Sfx::impact_regular] = out.soundUse[Sfx::volcano] = true;
+                else if (p.composition == "rubber") out.soundUse[Sfx::bounce] = true;
+                else out.soundUse[Sfx::whoosh] = true;
             } else if (contains(n, "Sun")) {
                 d.objectType = "sun";
                 p.pos = {point(e)};
@@ -166,13 +167,13 @@ LevelData parse(const std::string& xmlText, const std::string& file) {
                 if (p.cls.empty()) return failure(file, "sun \"" + n + "\" has no size class in its name");
                 p.rotationalSpeed = number(e, "sunSpeed");
                 p.flares = flares(e);
-                out.soundUse["impact_sun"] = true;
-                if (!p.flares.empty()) out.soundUse["eruption"] = true;
+                out.soundUse[Sfx::impact_sun] = true;
+                if (!p.flares.empty()) out.soundUse[Sfx::eruption] = true;
             } else if (n == "blackHole") {
                 d.objectType = "blackHole";
                 p.pos = {point(e)};
                 p.rotationalSpeed = number(e, "blackHoleSpeed");
-                out.soundUse["black_hole"] = true;
+                out.soundUse[Sfx::black_hole] = true;
             } else if (n == "whiteHole") {
                 d.objectType = "whiteHole";
                 p.pos = {point(e)};
@@ -182,7 +183,7 @@ LevelData parse(const std::string& xmlText, const std::string& file) {
                 if (e.children.empty()) return failure(file, "a wormHole has no exit (child element)");
                 p.pos = {point(e), point(e.children.front())};
                 p.rotationalSpeed = number(e, "wormHoleSpeed");
-                out.soundUse["wormhole_in"] = out.soundUse["wormhole_out"] = true;
+                out.soundUse[Sfx::wormhole_in] = out.soundUse[Sfx::wormhole_out] = true;
             } else if (n == "asteroid") {
                 d.objectType = "asteroid";
                 p.pos = {point(e)};
@@ -199,7 +200,7 @@ LevelData parse(const std::string& xmlText, const std::string& file) {
                     s.delay = number(e, "swarmDelay");
                     p.swarm = s;
                 }
-                out.soundUse["impact_asteroid"] = out.soundUse["impact_regular"] = true;
+                out.soundUse[Sfx::impact_asteroid] = out.soundUse[Sfx::impact_regular] = true;
                 asteroids.push_back(std::move(d));
                 continue;
             } else if (n == "cowBell") {
@@ -208,7 +209,7 @@ LevelData parse(const std::string& xmlText, const std::string& file) {
             } else {
                 continue; // other elements are not objects
             }
-            if (!p.moons.empty()) out.soundUse["impact_regular"] = true;
+            if (!p.moons.empty()) out.soundUse[Sfx::impact_regular] = true;
             out.objects.push_back(std::move(d));
         }
     }

@@ -15,6 +15,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "scripts/kit/Sound.h"
+
 namespace clovo {
 
 struct LevelPoint {
@@ -63,7 +65,7 @@ struct LevelData {
     double width = 0, height = 0;
     std::optional<int> firstTutorial, lastTutorial;
     LevelPoint cowStart;
-    std::map<std::string, bool> soundUse;   // sound name -> the level can produce it
+    Sound::Needs soundUse;                  // effect -> the level can produce it (Sound::load takes it)
     bool disableDarkMatter = false;
 };
 
@@ -80,7 +82,7 @@ LevelData load(const nlohmann::json& galaxy, const nlohmann::json& level);
 LevelData parse(const std::string& xmlText, const std::string& fileName);
 
 // The sound-use table a level starts from.
-std::map<std::string, bool> initialSoundUse();
+Sound::Needs initialSoundUse();
 
 } // namespace LevelLoader
 } // namespace clovo

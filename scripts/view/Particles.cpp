@@ -44,29 +44,29 @@ engine::DisplayPtr makeParticle(const engine::GroupPtr& target, const EmitterRec
             if (const ColorRecord* c = ColorPalette::find(name))
                 filling->setFillColor(static_cast<float>(c->r), static_cast<float>(c->g), static_cast<float>(c->b));
         }
-        if (r.blendMode == "add") filling->blendMode = outline->blendMode = engine::BlendMode::Add;
+        if (r.blendMode == ParticleBlend::add) filling->blendMode = outline->blendMode = engine::BlendMode::Add;
         target->insert(g);
         return g;
     }
     auto img = newImageRect(target, r.src + ".gnp", r.width, r.height);
-    if (img && r.blendMode == "add") img->blendMode = engine::BlendMode::Add;
+    if (img && r.blendMode == ParticleBlend::add) img->blendMode = engine::BlendMode::Add;
     return img;
 }
 
 void nextDirection(EmitterRecord& r) {
-    if (r.sequence == "random") {
+    if (r.sequence == Sequence::random) {
         r.currentDirection = engine::random(static_cast<int>(std::lround(r.directionAngle - r.spreadAngle / 2)),
                                             static_cast<int>(std::lround(r.directionAngle + r.spreadAngle / 2)));
-    } else if (r.sequence == "clockwise") {
+    } else if (r.sequence == Sequence::clockwise) {
         if (r.currentDirection == r.directionAngle + r.spreadAngle && r.spreadAngle != 360) {
-            r.sequence = "anticlockwise";
+            r.sequence = Sequence::anticlockwise;
             r.currentDirection -= r.angleStep;
         } else {
             r.currentDirection += r.angleStep;
         }
-    } else if (r.sequence == "anticlockwise") {
+    } else if (r.sequence == Sequence::anticlockwise) {
         if (r.currentDirection == r.directionAngle - r.spreadAngle && r.spreadAngle != 360) {
-            r.sequence = "clockwise";
+            r.sequence = Sequence::clockwise;
             r.currentDirection += r.angleStep;
         } else {
             r.currentDirection -= r.angleStep;
@@ -87,10 +87,13 @@ std::array<engine::GroupPtr, 3> initialize() {
     return groups;
 }
 
-engine::GroupPtr sharedGroup(const std::string& name) {
-    if (name == "back") return g_back.lock();
-    if (name == "middle") return g_middle.lock();
-    if (name == "front") return g_front.lock();
+engine::GroupPtr sharedGroup(ParticleGroup group) {
+    switch (group) {
+    case ParticleGroup::back: return g_back.lock();
+    case ParticleGroup::middle: return g_middle.lock();
+    case ParticleGroup::front: return g_front.lock();
+    case ParticleGroup::own: break;
+    }
     return nullptr;
 }
 
@@ -124,13 +127,20 @@ engine::DisplayPtr emit(const engine::DisplayPtr& object) {
     auto rec = object ? emitter(object.get()) : nullptr;
     if (!rec) return nullptr;
     EmitterRecord& r = *rec;
+    // Whether a particle comes out or not, the next one takes the next direction: a
+    // sweeping emitter whose image is missing, or whose shared group is gone for a moment,
+    // still sweeps.
+    struct Turn {
+        EmitterRecord& r;
+        ~Turn() { nextDirection(r); }
+    } turn{r};
     double fadeIn = r.particleDuration * 0.1;
     double remaining = r.particleDuration - fadeIn;
 
     engine::GroupPtr target;
     double cx = r.gapX.value_or(0), cy = r.gapY.value_or(0);
     double d = r.currentDirection;
-    if (r.group.empty()) {
+    if (r.group == ParticleGroup::own) {
         if (object->kind() != engine::DisplayObject::Kind::Group) {
             engine::log("Particles: an emitter without a shared group must be a group");
             return nullptr;
@@ -151,10 +161,10 @@ engine::DisplayPtr emit(const engine::DisplayPtr& object) {
     auto p = makeParticle(target, r);
     if (!p) return nullptr;
     p->x = sx, p->y = sy;
-    if (r.blendMode == "add") p->blendMode = engine::BlendMode::Add;
-    else if (r.blendMode == "normal") p->blendMode = engine::BlendMode::Normal;
-    if (r.layer == "front") p->toFront();
-    else if (r.layer == "back") p->toBack();
+    if (r.blendMode == ParticleBlend::add) p->blendMode = engine::BlendMode::Add;
+    else if (r.blendMode == ParticleBlend::normal) p->blendMode = engine::BlendMode::Normal;
+    if (r.layer == ParticleLayer::front) p->toFront();
+    else if (r.layer == ParticleLayer::back) p->toBack();
     p->rotation = engine::random(0, 360);
     p->alpha = 0;
 
@@ -170,8 +180,8 @@ engine::DisplayPtr emit(const engine::DisplayPtr& object) {
     double s1 = r.scale.empty() ? 1 : r.scale[0];
     double s2 = r.scale.size() > 1 ? r.scale[1] : s1;
     double start = s1;
-    bool grows = r.scale.size() > 1 && (r.scaleMode == "increase" || r.scaleMode == "decrease");
-    if (r.scale.size() > 1 && r.scaleMode == "random")
+    bool grows = r.scale.size() > 1 && (r.scaleMode == ScaleMode::increase || r.scaleMode == ScaleMode::decrease);
+    if (r.scale.size() > 1 && r.scaleMode == ScaleMode::random)
         start = engine::random(static_cast<int>(std::lround(100 * s1)), static_cast<int>(std::lround(100 * s2))) / 100.0;
     p->xScale = p->yScale = start;
     std::vector<engine::TweenProp> motion{{"x", ex}, {"y", ey}};
@@ -180,7 +190,6 @@ engine::DisplayPtr emit(const engine::DisplayPtr& object) {
     tm.to(p, motion, {.time = r.particleDuration, .easing = engine::easing::outQuad, .onComplete = [weak] {
                           if (auto q = weak.lock()) q->removeSelf();
                       }});
-    nextDirection(r);
     return p;
 }
 

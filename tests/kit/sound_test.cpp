@@ -31,6 +31,7 @@
 using engine::Audio;
 namespace fs = std::filesystem;
 namespace Sound = clovo::Sound;
+using clovo::Sfx;
 
 namespace {
 
@@ -63,11 +64,11 @@ void writeTone(const fs::path& path, double ms) {
 }
 
 // A resource folder with every effect (200 ms unless given) and the music track.
-fs::path makeResources(const std::string& name, const std::map<std::string, double>& lengths = {}) {
+fs::path makeResources(const std::string& name, const std::map<Sfx, double>& lengths = {}) {
     fs::path dir = testpaths::tempDir("sound-" + name);
     fs::create_directories(dir / "audio");
     for (const auto& e : Sound::effects()) {
-        auto it = lengths.find(e.name);
+        auto it = lengths.find(e.sfx);
         writeTone(dir / e.file, it == lengths.end() ? 200.0 : it->second);
     }
     fs::copy_file(testpaths::fixtures() / "audio" / "tune_500ms.mp3", dir / "audio" / "Little_Green_Man.mp3");
@@ -85,7 +86,7 @@ Audio& audio() {
 // start-up starts them.
 class SoundTest : public ::testing::Test {
   protected:
-    void boot(const std::map<std::string, double>& lengths = {}) {
+    void boot(const std::map<Sfx, double>& lengths = {}) {
         Sound::reset();
         resources_ = makeResources(::testing::UnitTest::GetInstance()->current_test_info()->name(), lengths);
         engine::HarnessConfig cfg;
@@ -110,7 +111,7 @@ class SoundTest : public ::testing::Test {
     fs::path resources_;
 };
 
-const std::vector<std::string> kFarts = {"fart_1", "fart_2", "fart_3"};
+const std::vector<Sfx> kFarts = {Sfx::fart_1, Sfx::fart_2, Sfx::fart_3};
 
 } // namespace
 
@@ -122,18 +123,18 @@ TEST_F(SoundTest, EffectsUseTheChannelsAboveTheMusicAtHalfVolume) {
     for (int c = 2; c <= 32; ++c)
         EXPECT_DOUBLE_EQ(audio().getVolume(c), 0.5) << c;
 
-    EXPECT_EQ(Sound::fileOf("button"), "audio/Button.wav");
-    EXPECT_EQ(Sound::fileOf("wormhole_out"), "audio/Wormhole_Out.wav");
+    EXPECT_EQ(Sound::fileOf(Sfx::button), "audio/Button.wav");
+    EXPECT_EQ(Sound::fileOf(Sfx::wormhole_out), "audio/Wormhole_Out.wav");
     EXPECT_EQ(Sound::effects().size(), 21u);
 
-    Sound::load(Sound::needs({"button"}));
-    auto r = Sound::play("button");
+    Sound::load(Sound::needs({Sfx::button}));
+    auto r = Sound::play(Sfx::button);
     ASSERT_TRUE(r);
     EXPECT_FALSE(r->override);
     EXPECT_EQ(r->slot, 1);
     EXPECT_EQ(r->channel, 2);
     EXPECT_TRUE(audio().isChannelPlaying(2));
-    EXPECT_TRUE(Sound::isPlaying("button"));
+    EXPECT_TRUE(Sound::isPlaying(Sfx::button));
 }
 
 // The effect table agrees with the asset list the sound generator works from.
@@ -155,26 +156,30 @@ TEST(SoundNames, EveryEffectHasItsFileInTheAssetList) {
     for (const auto& e : Sound::effects())
         ours[e.name] = e.file;
     EXPECT_EQ(ours, listed);
-    EXPECT_EQ(Sound::fileOf("moo"), "");
+    EXPECT_EQ(clovo::parseSfx("moo"), std::nullopt);
+    for (const auto& e : Sound::effects()) {
+        EXPECT_EQ(clovo::parseSfx(e.name), e.sfx);
+        EXPECT_EQ(clovo::sfxName(e.sfx), std::string(e.name));
+    }
 }
 
 TEST_F(SoundTest, OverlappingCopiesShareTheVolumeAndTheSurvivorsGetLouder) {
-    boot({{"button", 1000}});
-    Sound::load(Sound::needs({"button"}));
+    boot({{Sfx::button, 1000}});
+    Sound::load(Sound::needs({Sfx::button}));
     auto volumes = [] {
         std::vector<double> v;
-        for (auto [slot, c] : Sound::channels("button"))
+        for (auto [slot, c] : Sound::channels(Sfx::button))
             v.push_back(audio().getVolume(c));
         return v;
     };
 
-    auto a = Sound::play("button");
+    auto a = Sound::play(Sfx::button);
     EXPECT_EQ(volumes(), std::vector<double>({0.5}));
     advance(50);
-    auto b = Sound::play("button");
+    auto b = Sound::play(Sfx::button);
     EXPECT_EQ(volumes(), std::vector<double>({0.25, 0.25}));
     advance(50);
-    auto c = Sound::play("button");
+    auto c = Sound::play(Sfx::button);
     ASSERT_TRUE(a && b && c);
     EXPECT_EQ(std::vector<int>({a->channel, b->channel, c->channel}), std::vector<int>({2, 3, 4}));
     EXPECT_EQ(std::vector<int>({a->slot, b->slot, c->slot}), std::vector<int>({1, 2, 3}));
@@ -182,41 +187,41 @@ TEST_F(SoundTest, OverlappingCopiesShareTheVolumeAndTheSurvivorsGetLouder) {
         EXPECT_NEAR(v, 0.5 / 3, 1e-12);
     for (int ch : {2, 3, 4})
         EXPECT_DOUBLE_EQ(audio().getMaxVolume(ch), 0.5);
-    EXPECT_EQ(Sound::channelCount("button"), 3);
+    EXPECT_EQ(Sound::channelCount(Sfx::button), 3);
 
     // The first copy ends at 1000 ms and lets its channel go 100 ms later; the other two
     // are still playing and go to 0.25 each.
     advance(1000 - 100 + 100 + 20);
-    EXPECT_EQ(Sound::channels("button"), (std::map<int, int>{{2, 3}, {3, 4}}));
+    EXPECT_EQ(Sound::channels(Sfx::button), (std::map<int, int>{{2, 3}, {3, 4}}));
     EXPECT_EQ(volumes(), std::vector<double>({0.25, 0.25}));
     EXPECT_DOUBLE_EQ(audio().getVolume(2), 0.5); // the released channel is back at 0.5
-    EXPECT_EQ(Sound::channelCount("button"), 2);
+    EXPECT_EQ(Sound::channelCount(Sfx::button), 2);
 
     advance(50);
     EXPECT_EQ(volumes(), std::vector<double>({0.5}));
     advance(50);
-    EXPECT_TRUE(Sound::channels("button").empty());
-    EXPECT_FALSE(Sound::isPlaying("button"));
-    EXPECT_EQ(Sound::channelCount("button"), 0);
+    EXPECT_TRUE(Sound::channels(Sfx::button).empty());
+    EXPECT_FALSE(Sound::isPlaying(Sfx::button));
+    EXPECT_EQ(Sound::channelCount(Sfx::button), 0);
 }
 
 TEST_F(SoundTest, AFinishedChannelIsHeldFor100MsAfterItsSoundEnds) {
-    boot({{"button", 200}});
-    Sound::load(Sound::needs({"button"}));
-    ASSERT_EQ(Sound::play("button")->channel, 2);
+    boot({{Sfx::button, 200}});
+    Sound::load(Sound::needs({Sfx::button}));
+    ASSERT_EQ(Sound::play(Sfx::button)->channel, 2);
     advance(210);
     ASSERT_FALSE(audio().isChannelActive(2)); // the sound is over ...
     EXPECT_TRUE(Sound::isChannelInUse(2));    // ... but the channel is still held
-    EXPECT_TRUE(Sound::isPlaying("button"));
-    EXPECT_EQ(Sound::play("button")->channel, 3);
+    EXPECT_TRUE(Sound::isPlaying(Sfx::button));
+    EXPECT_EQ(Sound::play(Sfx::button)->channel, 3);
 
     advance(100);
     EXPECT_FALSE(Sound::isChannelInUse(2));
-    EXPECT_EQ(Sound::play("button")->channel, 2);
+    EXPECT_EQ(Sound::play(Sfx::button)->channel, 2);
 }
 
 TEST_F(SoundTest, AListRepeatsRandomPicksUntilItIsStopped) {
-    boot({{"fart_1", 150}, {"fart_2", 200}, {"fart_3", 250}});
+    boot({{Sfx::fart_1, 150}, {Sfx::fart_2, 200}, {Sfx::fart_3, 250}});
     Sound::load(Sound::needs(kFarts));
     int completions = 0;
     Sound::PlayOptions o;
@@ -225,7 +230,7 @@ TEST_F(SoundTest, AListRepeatsRandomPicksUntilItIsStopped) {
     ASSERT_TRUE(Sound::play(kFarts, o));
 
     // Every start of a pick: a channel that turns active.
-    std::multiset<std::string> picks;
+    std::multiset<Sfx> picks;
     std::map<int, bool> wasActive;
     auto watch = [&] {
         for (const auto& name : kFarts)
@@ -260,21 +265,21 @@ TEST_F(SoundTest, AListRepeatsRandomPicksUntilItIsStopped) {
     }
     EXPECT_EQ(picks.size(), atStop);
     for (const auto& name : kFarts)
-        EXPECT_FALSE(Sound::isPlaying(name)) << name;
+        EXPECT_FALSE(Sound::isPlaying(name)) << clovo::sfxName(name);
     EXPECT_EQ(completions, 1);
 }
 
 TEST_F(SoundTest, StopWithASlotFadesOnlyThatCopy) {
     boot();
-    Sound::load(Sound::needs({"ufo", "button"}));
+    Sound::load(Sound::needs({Sfx::ufo, Sfx::button}));
     Sound::PlayOptions loop;
     loop.loops = -1;
-    auto first = Sound::play("ufo", loop);
-    auto second = Sound::play("ufo", loop);
+    auto first = Sound::play(Sfx::ufo, loop);
+    auto second = Sound::play(Sfx::ufo, loop);
     ASSERT_TRUE(first && second);
 
     int done = 0;
-    Sound::stop("ufo", *first, {.fade = 300, .done = [&] { ++done; }});
+    Sound::stop(Sfx::ufo, *first, {.fade = 300, .done = [&] { ++done; }});
     EXPECT_TRUE(Sound::isChannelFading(first->channel));
     advance(200);
     EXPECT_GT(audio().getFade(first->channel), 0.0);
@@ -285,28 +290,28 @@ TEST_F(SoundTest, StopWithASlotFadesOnlyThatCopy) {
     EXPECT_EQ(done, 1);
     EXPECT_TRUE(audio().isChannelPlaying(second->channel));
     advance(100); // released: the survivor has the whole volume again
-    EXPECT_EQ(Sound::channels("ufo"), (std::map<int, int>{{2, second->channel}}));
+    EXPECT_EQ(Sound::channels(Sfx::ufo), (std::map<int, int>{{2, second->channel}}));
     EXPECT_DOUBLE_EQ(audio().getVolume(second->channel), 0.5);
 
     // Without a slot every copy goes, the done callback once for each channel.
-    Sound::play("ufo", loop);
-    Sound::stop("ufo", {.done = [&] { ++done; }});
+    Sound::play(Sfx::ufo, loop);
+    Sound::stop(Sfx::ufo, {.done = [&] { ++done; }});
     advance(250);
     EXPECT_EQ(done, 3);
-    EXPECT_FALSE(Sound::isPlaying("ufo"));
+    EXPECT_FALSE(Sound::isPlaying(Sfx::ufo));
 
     // An override result or an empty slot stops nothing.
-    auto click = Sound::play("button");
-    Sound::stop("button", Sound::PlayResult{0, 0, true});
-    Sound::stop("button", 7);
+    auto click = Sound::play(Sfx::button);
+    Sound::stop(Sfx::button, Sound::PlayResult{0, 0, true});
+    Sound::stop(Sfx::button, 7);
     EXPECT_FALSE(Sound::isChannelFading(click->channel));
 }
 
 TEST_F(SoundTest, WildcardsSurviveCancelAllAndPauseAllButNotResumeAll) {
-    boot({{"button", 1000}});
-    Sound::load(Sound::needs({"button", "ufo"}));
-    auto click = Sound::play("button");
-    auto hum = Sound::play("ufo", {.loops = -1});
+    boot({{Sfx::button, 1000}});
+    Sound::load(Sound::needs({Sfx::button, Sfx::ufo}));
+    auto click = Sound::play(Sfx::button);
+    auto hum = Sound::play(Sfx::ufo, {.loops = -1});
     ASSERT_TRUE(click && hum);
     Sound::addWildCard(click->channel);
 
@@ -322,7 +327,7 @@ TEST_F(SoundTest, WildcardsSurviveCancelAllAndPauseAllButNotResumeAll) {
     advance(120);
     EXPECT_FALSE(audio().isChannelActive(hum->channel));
     EXPECT_TRUE(audio().isChannelPlaying(click->channel));
-    Sound::stop("button");
+    Sound::stop(Sfx::button);
     advance(120);
     EXPECT_TRUE(audio().isChannelPlaying(click->channel));
 
@@ -353,15 +358,15 @@ TEST_F(SoundTest, CancelAllEndsAListForGood) {
     Sound::cancelAll();
     advance(1000);
     for (const auto& name : kFarts)
-        EXPECT_FALSE(Sound::isPlaying(name)) << name;
+        EXPECT_FALSE(Sound::isPlaying(name)) << clovo::sfxName(name);
 }
 
 TEST_F(SoundTest, APitchedEffectPlaysHigherAndTheChannelIsBackAtPitch1) {
-    boot({{"cowbell", 300}});
-    Sound::load(Sound::needs({"cowbell", "button"}));
+    boot({{Sfx::cowbell, 300}});
+    Sound::load(Sound::needs({Sfx::cowbell, Sfx::button}));
     for (double pitch : {1.2599210498948732, 1.4983070768766815, 2.0}) {
         SCOPED_TRACE(pitch);
-        auto r = Sound::play("cowbell", {.pitch = pitch});
+        auto r = Sound::play(Sfx::cowbell, {.pitch = pitch});
         ASSERT_TRUE(r);
         ASSERT_EQ(r->channel, 2);
         EXPECT_DOUBLE_EQ(audio().getPitch(2), pitch);
@@ -373,78 +378,124 @@ TEST_F(SoundTest, APitchedEffectPlaysHigherAndTheChannelIsBackAtPitch1) {
         EXPECT_DOUBLE_EQ(audio().getPitch(2), pitch);
         advance(120);
         EXPECT_DOUBLE_EQ(audio().getPitch(2), 1.0);
-        auto next = Sound::play("button");
+        auto next = Sound::play(Sfx::button);
         EXPECT_EQ(next->channel, 2);
         EXPECT_DOUBLE_EQ(audio().getPitch(2), 1.0);
         advance(400);
     }
 }
 
-TEST_F(SoundTest, UnknownOrUnloadedNamesAreOneConsoleLineEach) {
+TEST_F(SoundTest, UnloadedEffectsAreOneConsoleLineEach) {
     boot();
-    Sound::load(Sound::needs({"button"}));
+    Sound::load(Sound::needs({Sfx::button}));
     LogCapture log;
-    EXPECT_FALSE(Sound::play("cowbell"));
-    EXPECT_FALSE(Sound::play(std::vector<std::string>{"button", "fart_2"}));
-    Sound::stop("no_such_sound");
-    Sound::stop("cowbell", 1);
+    EXPECT_FALSE(Sound::play(Sfx::cowbell));
+    EXPECT_FALSE(Sound::play(std::vector<Sfx>{Sfx::button, Sfx::fart_2}));
+    Sound::stop(Sfx::cowbell, 1);
     EXPECT_EQ(log.lines, (std::vector<std::string>{
                              "Sound 'cowbell' has not been loaded!",
                              "Sound 'fart_2' has not been loaded!",
-                             "Sound 'no_such_sound' has not been loaded!",
                              "Sound 'cowbell' has not been loaded!",
                          }));
-    EXPECT_FALSE(Sound::isPlaying("cowbell"));
-    EXPECT_FALSE(Sound::isPlaying("no_such_sound"));
-    EXPECT_FALSE(Sound::isPlaying("button")); // the list played nothing
+    EXPECT_FALSE(Sound::isPlaying(Sfx::cowbell));
+    EXPECT_FALSE(Sound::isPlaying(Sfx::button)); // the list played nothing
 }
 
 TEST_F(SoundTest, LoadKeepsWhatIsStillNeededAndReleasesTheRest) {
-    boot({{"button", 1000}});
-    Sound::load(Sound::needs({"button", "ufo", "space"}));
-    EXPECT_EQ(Sound::loadedNames(), (std::vector<std::string>{"button", "space", "ufo"}));
-    auto click = Sound::play("button");
-    auto hum = Sound::play("ufo", {.loops = -1});
+    boot({{Sfx::button, 1000}});
+    Sound::load(Sound::needs({Sfx::button, Sfx::ufo, Sfx::space}));
+    EXPECT_EQ(Sound::loaded(), (std::vector<Sfx>{Sfx::button, Sfx::space, Sfx::ufo}));
+    auto click = Sound::play(Sfx::button);
+    auto hum = Sound::play(Sfx::ufo, {.loops = -1});
 
-    // The next scene: "ufo" and "space" are not needed; a missing name and a false flag
+    // The next scene: Sfx::ufo and Sfx::space are not needed; a missing name and a false flag
     // both mean not needed.
-    Sound::load({{"button", true}, {"space", false}});
-    EXPECT_FALSE(Sound::isLoaded("space")); // not playing: released at once
-    EXPECT_TRUE(Sound::isLoaded("ufo"));    // playing: fades first
+    Sound::load({{Sfx::button, true}, {Sfx::space, false}});
+    EXPECT_FALSE(Sound::isLoaded(Sfx::space)); // not playing: released at once
+    EXPECT_TRUE(Sound::isLoaded(Sfx::ufo));    // playing: fades first
     EXPECT_TRUE(Sound::isChannelFading(hum->channel));
-    EXPECT_EQ(Sound::channels("button").at(1), click->channel); // kept, and still tracked
+    EXPECT_EQ(Sound::channels(Sfx::button).at(1), click->channel); // kept, and still tracked
     advance(250);
-    EXPECT_FALSE(Sound::isLoaded("ufo"));
+    EXPECT_FALSE(Sound::isLoaded(Sfx::ufo));
     EXPECT_FALSE(audio().isChannelActive(hum->channel));
     EXPECT_TRUE(audio().isChannelPlaying(click->channel));
-    EXPECT_FALSE(Sound::play("ufo"));
+    EXPECT_FALSE(Sound::play(Sfx::ufo));
+}
+
+// An effect the next scene no longer needs fades out and goes; until then it can be
+// stopped but not played again, and a new scene that needs it again keeps it.
+TEST_F(SoundTest, AnEffectWhoseReleaseIsPendingCannotBePlayed) {
+    boot({{Sfx::ufo, 1000}});
+    Sound::load(Sound::needs({Sfx::ufo, Sfx::button}));
+    auto hum = Sound::play(Sfx::ufo, {.loops = -1});
+    ASSERT_TRUE(hum && !hum->override);
+    Sound::load(Sound::needs({Sfx::button}));
+    ASSERT_TRUE(Sound::isLoaded(Sfx::ufo)); // still fading
+    LogCapture log;
+    EXPECT_FALSE(Sound::play(Sfx::ufo));
+    EXPECT_FALSE(Sound::play(std::vector<Sfx>{Sfx::button, Sfx::ufo}));
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"Sound 'ufo' has not been loaded!",
+                                                   "Sound 'ufo' has not been loaded!"}));
+    EXPECT_EQ(Sound::channels(Sfx::ufo).size(), 1u); // only the fading copy
+    advance(250);
+    EXPECT_FALSE(Sound::isLoaded(Sfx::ufo));
+    for (int c = 2; c <= 32; ++c) EXPECT_FALSE(Sound::isChannelInUse(c)) << c;
+
+    // Needed again before the fade ended: kept and playable.
+    Sound::load(Sound::needs({Sfx::ufo, Sfx::button}));
+    hum = Sound::play(Sfx::ufo, {.loops = -1});
+    Sound::load(Sound::needs({Sfx::button}));
+    Sound::load(Sound::needs({Sfx::ufo, Sfx::button}));
+    EXPECT_TRUE(Sound::play(Sfx::ufo));
+}
+
+// A click marked as a wildcard goes on into the next scene; that scene's load keeps the
+// effect with its copies, so the next click shares the volume with it and the survivor
+// gets louder when the first ends.
+TEST_F(SoundTest, LoadKeepsTheCopiesOfAKeptEffectSoTheyShareTheVolume) {
+    boot({{Sfx::button, 300}});
+    Sound::load(Sound::needs({Sfx::button}));
+    auto first = Sound::play(Sfx::button);
+    ASSERT_TRUE(first && !first->override);
+    Sound::addWildCard(first->channel);
+    Sound::load(Sound::needs({Sfx::button, Sfx::cowbell}));
+    Sound::cancelAll();
+    advance(100);
+    auto second = Sound::play(Sfx::button);
+    ASSERT_TRUE(second && !second->override);
+    EXPECT_EQ(second->slot, 2);
+    EXPECT_DOUBLE_EQ(audio().getVolume(first->channel), 0.25);
+    EXPECT_DOUBLE_EQ(audio().getVolume(second->channel), 0.25);
+    advance(350); // the first has ended and its channel is released
+    EXPECT_FALSE(Sound::isChannelInUse(first->channel));
+    EXPECT_DOUBLE_EQ(audio().getVolume(second->channel), 0.5);
 }
 
 TEST_F(SoundTest, WithEveryChannelBusyPlayAnswersOverride) {
-    boot({{"button", 1000}});
-    Sound::load(Sound::needs({"button"}));
+    boot({{Sfx::button, 1000}});
+    Sound::load(Sound::needs({Sfx::button}));
     for (int i = 0; i < 31; ++i)
-        ASSERT_FALSE(Sound::play("button")->override) << i;
+        ASSERT_FALSE(Sound::play(Sfx::button)->override) << i;
     int completed = 0;
-    auto r = Sound::play("button", {.onComplete = [&] { ++completed; }});
+    auto r = Sound::play(Sfx::button, {.onComplete = [&] { ++completed; }});
     ASSERT_TRUE(r);
     EXPECT_TRUE(r->override);
     EXPECT_EQ(r->slot, 0);
-    EXPECT_EQ(Sound::channelCount("button"), 31);
+    EXPECT_EQ(Sound::channelCount(Sfx::button), 31);
     advance(970);
     EXPECT_EQ(completed, 0);
     advance(50);
     EXPECT_EQ(completed, 1); // after the sound's length, as if it had played
     // A repeating sound gets no completion.
-    Sound::play("button", {.loops = -1, .onComplete = [&] { ++completed; }});
+    Sound::play(Sfx::button, {.loops = -1, .onComplete = [&] { ++completed; }});
     advance(1200);
     EXPECT_EQ(completed, 1);
 }
 
 TEST_F(SoundTest, MutingSilencesWithoutStopping) {
-    boot({{"button", 1000}});
-    Sound::load(Sound::needs({"button"}));
-    auto r = Sound::play("button");
+    boot({{Sfx::button, 1000}});
+    Sound::load(Sound::needs({Sfx::button}));
+    auto r = Sound::play(Sfx::button);
     Sound::mute();
     EXPECT_DOUBLE_EQ(audio().getVolume(0), 0.0);
     EXPECT_TRUE(audio().isChannelPlaying(r->channel));
@@ -471,8 +522,8 @@ TEST_F(SoundTest, MusicResumesWhereItStoppedAndStartsFromTheBeginningTheFirstTim
     EXPECT_TRUE(clovo::Music::isPlaying());
     EXPECT_NEAR(audio().getPosition(1), at, 1e-6);
     // Effects never take the music's channel.
-    Sound::load(Sound::needs({"button"}));
-    EXPECT_EQ(Sound::play("button")->channel, 2);
+    Sound::load(Sound::needs({Sfx::button}));
+    EXPECT_EQ(Sound::play(Sfx::button)->channel, 2);
 }
 
 // Start-up applies the saved audio setting.
@@ -495,8 +546,8 @@ TEST_P(StartUpAudio, AppliesTheSavedSetting) {
     EXPECT_EQ(clovo::Music::isPlaying(), setting == "on");
     EXPECT_DOUBLE_EQ(audio().getVolume(0), setting == "off" ? 0.0 : 0.5);
 
-    Sound::load(Sound::needs({"button"}));
-    auto click = Sound::play("button");
+    Sound::load(Sound::needs({Sfx::button}));
+    auto click = Sound::play(Sfx::button);
     ASSERT_TRUE(click);
     EXPECT_TRUE(audio().isChannelPlaying(click->channel));
     EXPECT_DOUBLE_EQ(audio().getEffectiveVolume(click->channel), setting == "off" ? 0.0 : 0.25);

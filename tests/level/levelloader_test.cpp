@@ -77,20 +77,21 @@ TEST(LevelLoader, MixedLevelInDocumentOrderWithAsteroidsLast) {
     EXPECT_EQ(d.lastTutorial, 6);
     EXPECT_FALSE(d.disableDarkMatter);
 
-    for (const char* s : {"impact_regular", "volcano", "whoosh", "impact_sun", "eruption", "wormhole_in",
-                          "wormhole_out", "impact_asteroid", "black_hole"})
-        EXPECT_TRUE(d.soundUse.at(s)) << s;
-    EXPECT_FALSE(d.soundUse.at("bounce"));
-    EXPECT_FALSE(d.soundUse.at("ufo"));
+    using enum Sfx;
+    for (Sfx s : {impact_regular, volcano, whoosh, impact_sun, eruption, wormhole_in, wormhole_out,
+                  impact_asteroid, black_hole})
+        EXPECT_TRUE(d.soundUse.at(s)) << sfxName(s);
+    EXPECT_FALSE(d.soundUse.at(Sfx::bounce));
+    EXPECT_FALSE(d.soundUse.at(Sfx::ufo));
 }
 
 TEST(LevelLoader, OnlyRockPlanetsLoadTheirSounds) {
     LevelData d = fixture("regular_only.oel");
     ASSERT_TRUE(d.ok);
-    EXPECT_TRUE(d.soundUse.at("impact_regular"));
-    EXPECT_TRUE(d.soundUse.at("volcano"));
-    for (const char* s : {"bounce", "whoosh", "impact_sun", "eruption", "impact_asteroid", "ufo"})
-        EXPECT_FALSE(d.soundUse.at(s)) << s;
+    EXPECT_TRUE(d.soundUse.at(Sfx::impact_regular));
+    EXPECT_TRUE(d.soundUse.at(Sfx::volcano));
+    for (Sfx s : {Sfx::bounce, Sfx::whoosh, Sfx::impact_sun, Sfx::eruption, Sfx::impact_asteroid, Sfx::ufo})
+        EXPECT_FALSE(d.soundUse.at(s)) << sfxName(s);
     EXPECT_EQ(d.soundUse.size(), 18u);
     // showTutorial absent or not "true": no range even with first/last given.
     EXPECT_FALSE(d.firstTutorial);

@@ -36,15 +36,15 @@ TEST(ParticlesSoak, UndrawnFramesKeepTrackedTweensAndHeapBounded) {
     auto emitter = std::make_shared<engine::Group>();
     root->insert(emitter);
     auto rec = std::make_shared<EmitterRecord>();
-    rec->group = "front";
+    rec->group = ParticleGroup::front;
     rec->src = "particle_cloud";
     rec->width = rec->height = 24;
     rec->scale = {0.5, 1.5};
-    rec->scaleMode = "increase";
+    rec->scaleMode = ScaleMode::increase;
     rec->radiusRange = 150;
     rec->spreadAngle = 360;
     rec->angleStep = 7;
-    rec->sequence = "clockwise";
+    rec->sequence = Sequence::clockwise;
     rec->particleDuration = 2000;
     Particles::addEmitter(emitter, rec);
 

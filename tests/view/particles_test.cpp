@@ -52,7 +52,7 @@ TEST_F(ParticlesTest, PathDirectionAndRemovalAtTheEnd) {
     auto e = emitterAt(100, 100);
     e->rotation = 90; // with a shared group the emitter's rotation adds to the direction
     auto r = record();
-    r->group = "front";
+    r->group = ParticleGroup::front;
     r->offset = 10;
     r->radiusRange = 30;
     r->directionAngle = 0;
@@ -74,11 +74,11 @@ TEST_F(ParticlesTest, StandingPuffAndInwardSwirl) {
     // offset 20, radiusRange 0: the particle stays where it was made while it grows.
     auto puff = emitterAt(50, 50);
     auto r = record();
-    r->group = "back";
+    r->group = ParticleGroup::back;
     r->offset = 20;
     r->radiusRange = 0;
     r->scale = {0.5, 1.5};
-    r->scaleMode = "increase";
+    r->scaleMode = ScaleMode::increase;
     Particles::addEmitter(puff, r);
     auto p = Particles::emit(puff);
     ASSERT_TRUE(p);
@@ -92,7 +92,7 @@ TEST_F(ParticlesTest, StandingPuffAndInwardSwirl) {
     // Inverted with offset 0: from the circle of radius radiusRange into the centre.
     auto hole = emitterAt(200, 200);
     auto s = record();
-    s->group = "middle";
+    s->group = ParticleGroup::middle;
     s->inverted = true;
     s->radiusRange = 40;
     s->directionAngle = 180;
@@ -122,19 +122,27 @@ TEST_F(ParticlesTest, WithoutAGroupParticlesTurnWithTheirEmitter) {
 
 TEST_F(ParticlesTest, Sequences) {
     struct Case {
-        const char* sequence;
+        const char* name;
+        Sequence sequence;
         double direction, spread, step;
         std::vector<double> expected;
+        const char* src = "stardust";
+        bool sharedGroups = true;
     } cases[] = {
-        {"clockwise", 0, 20, 10, {0, 10, 20, 10, 0, -10, -20, -10}},
-        {"anticlockwise", 90, 10, 5, {90, 85, 80, 85, 90, 95, 100, 95}},
-        {"clockwise", 0, 360, 90, {0, 90, 180, 270, 360, 450}}, // a full circle never turns back
-        {"", 45, 30, 10, {45, 45, 45}},
+        {"clockwise", Sequence::clockwise, 0, 20, 10, {0, 10, 20, 10, 0, -10, -20, -10}},
+        {"anticlockwise", Sequence::anticlockwise, 90, 10, 5, {90, 85, 80, 85, 90, 95, 100, 95}},
+        {"full circle", Sequence::clockwise, 0, 360, 90, {0, 90, 180, 270, 360, 450}}, // never turns back
+        {"fixed", Sequence::fixed, 45, 30, 10, {45, 45, 45}},
+        // No particle can be made: the sweep goes on all the same.
+        {"image missing", Sequence::clockwise, 0, 20, 10, {0, 10, 20, 10, 0}, "no_such_image"},
+        {"shared group gone", Sequence::anticlockwise, 0, 10, 5, {0, -5, -10, -5}, "stardust", false},
     };
     for (auto& c : cases) {
         auto e = emitterAt(0, 0);
         auto r = record();
-        r->group = "front";
+        r->src = c.src;
+        r->group = ParticleGroup::front;
+        if (!c.sharedGroups) shared[2]->removeSelf(), shared[2].reset();
         r->sequence = c.sequence;
         r->directionAngle = c.direction;
         r->spreadAngle = c.spread;
@@ -146,12 +154,14 @@ TEST_F(ParticlesTest, Sequences) {
             got.push_back(Particles::emitter(e.get())->currentDirection);
             Particles::emit(e);
         }
-        EXPECT_EQ(got, c.expected) << c.sequence;
+        EXPECT_EQ(got, c.expected) << c.name;
     }
+    shared = Particles::initialize();
+    for (auto& g : shared) world->insert(g);
     auto e = emitterAt(0, 0);
     auto r = record();
-    r->group = "front";
-    r->sequence = "random";
+    r->group = ParticleGroup::front;
+    r->sequence = Sequence::random;
     r->directionAngle = 100;
     r->spreadAngle = 40;
     Particles::addEmitter(e, r);
@@ -166,14 +176,14 @@ TEST_F(ParticlesTest, Sequences) {
 TEST_F(ParticlesTest, AddEmitterSharesTheRecordSetEmitterDataCopiesIt) {
     auto e = emitterAt(0, 0);
     auto r = record();
-    r->group = "front";
+    r->group = ParticleGroup::front;
     r->radiusRange = 10;
     Particles::addEmitter(e, r);
     r->radiusRange = 50; // the owner's change takes effect
     EXPECT_EQ(Particles::getEmitterData(e).radiusRange, 50);
 
     EmitterRecord dust = *record();
-    dust.group = "back";
+    dust.group = ParticleGroup::back;
     dust.directionAngle = 30;
     dust.currentDirection = 0;
     Particles::setEmitterData(e, dust);
@@ -181,7 +191,7 @@ TEST_F(ParticlesTest, AddEmitterSharesTheRecordSetEmitterDataCopiesIt) {
     EmitterRecord now = Particles::getEmitterData(e);
     EXPECT_EQ(now.radiusRange, 0);
     EXPECT_EQ(now.currentDirection, 30);
-    EXPECT_EQ(now.group, "back");
+    EXPECT_EQ(now.group, ParticleGroup::back);
     now.offset = 77; // getEmitterData answers a copy
     EXPECT_EQ(Particles::getEmitterData(e).offset, 0);
 }
@@ -189,11 +199,11 @@ TEST_F(ParticlesTest, AddEmitterSharesTheRecordSetEmitterDataCopiesIt) {
 TEST_F(ParticlesTest, TwoLayerParticleTintedFromSpecialColours) {
     auto e = emitterAt(100, 100);
     auto r = record();
-    r->group = "front";
+    r->group = ParticleGroup::front;
     r->src = "particle_cloud";
     r->width = r->height = 32;
     r->color = {"darkShade"};
-    r->layer = "back";
+    r->layer = ParticleLayer::back;
     Particles::addEmitter(e, r);
     Particles::emit(e);
     auto p = Particles::emit(e);
@@ -214,7 +224,7 @@ TEST_F(ParticlesTest, TwoLayerParticleTintedFromSpecialColours) {
 TEST_F(ParticlesTest, LateFadeOutAndPauseWithTheManager) {
     auto e = emitterAt(100, 100);
     auto r = record();
-    r->group = "front";
+    r->group = ParticleGroup::front;
     r->fadeOutTime = 200;
     r->initAlpha = 0.8;
     Particles::addEmitter(e, r);
