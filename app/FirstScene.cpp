@@ -101,7 +101,7 @@ private:
     void buildPlanets(double w, double h);
     void buildCow(double w, double h);
     // Animates one property between a and b for ever, there and back.
-    void swing(const DisplayPtr& obj, const std::string& prop, double a, double b, double ms, Easing ease);
+    void swing(const DisplayPtr& obj, Prop prop, double a, double b, double ms, Easing ease);
     void twinkle(const std::shared_ptr<Circle>& star);
     void blinkLater();
     void shootingStarLater();
@@ -112,7 +112,7 @@ private:
     bool spinning_ = false;
 };
 
-void FirstScene::swing(const DisplayPtr& obj, const std::string& prop, double a, double b, double ms, Easing ease) {
+void FirstScene::swing(const DisplayPtr& obj, Prop prop, double a, double b, double ms, Easing ease) {
     TweenOptions opt;
     opt.time = ms;
     opt.easing = ease;
@@ -139,9 +139,9 @@ void FirstScene::twinkle(const std::shared_ptr<Circle>& star) {
         back.onComplete = [this, weakStar] {
             if (auto st2 = weakStar.lock()) twinkle(st2);
         };
-        scope.to(st, {{"alpha", base}}, back);
+        scope.to(st, {{Prop::Alpha, base}}, back);
     };
-    scope.to(star, {{"alpha", base * 0.25}}, opt);
+    scope.to(star, {{Prop::Alpha, base * 0.25}}, opt);
 }
 
 void FirstScene::buildSky(double w, double h) {
@@ -205,7 +205,7 @@ void FirstScene::buildPlanets(double w, double h) {
         circle(planet, f[0], f[1], 4, {1.0f, 0.92f, 0.45f, 1});
         circle(planet, f[0], f[1], 1.8, {0.95f, 0.55f, 0.35f, 1});
     }
-    swing(planet, "rotation", -2, 2, 6000, easing::inOutSine);
+    swing(planet, Prop::Rotation, -2, 2, 6000, easing::inOutSine);
 
     // A small cratered moon, top left.
     auto moon = make<Group>();
@@ -215,7 +215,7 @@ void FirstScene::buildPlanets(double w, double h) {
     circle(moon, -8, -7, 7, {0.66f, 0.66f, 0.74f, 1});
     circle(moon, 9, 6, 5, {0.66f, 0.66f, 0.74f, 1});
     circle(moon, -4, 12, 3.5, {0.66f, 0.66f, 0.74f, 1});
-    swing(moon, "y", 58, 66, 4200, easing::inOutSine);
+    swing(moon, Prop::Y, 58, 66, 4200, easing::inOutSine);
 }
 
 void FirstScene::buildCow(double w, double h) {
@@ -290,11 +290,11 @@ void FirstScene::buildCow(double w, double h) {
     circle(g, 47, 25, 2, kInk);
 
     // Floating: a slow bob and a gentle sway; the head nods a little out of step.
-    swing(cow_, "y", h * 0.47 - 7, h * 0.47 + 7, 2200, easing::inOutSine);
+    swing(cow_, Prop::Y, h * 0.47 - 7, h * 0.47 + 7, 2200, easing::inOutSine);
     cow_->rotation = -6;
-    swing(cow_, "rotation", -6, 6, 3400, easing::inOutSine);
+    swing(cow_, Prop::Rotation, -6, 6, 3400, easing::inOutSine);
     head->rotation = 4;
-    swing(head, "rotation", 4, -4, 1700, easing::inOutSine);
+    swing(head, Prop::Rotation, 4, -4, 1700, easing::inOutSine);
     tail->rotation = 0;
     blinkLater();
 
@@ -307,7 +307,7 @@ void FirstScene::buildCow(double w, double h) {
         opt.easing = easing::inOutQuad;
         opt.delta = true;
         opt.onComplete = [this] { spinning_ = false; };
-        scope.to(cow_, {{"rotation", 360}}, opt);
+        scope.to(cow_, {{Prop::Rotation, 360}}, opt);
         return true;
     });
 }
@@ -323,9 +323,9 @@ void FirstScene::blinkLater() {
                 if (!e) return;
                 TweenOptions open;
                 open.time = 110;
-                scope.to(e, {{"yScale", 1}}, open);
+                scope.to(e, {{Prop::YScale, 1}}, open);
             };
-            scope.to(eye, {{"yScale", 0.12}}, close);
+            scope.to(eye, {{Prop::YScale, 0.12}}, close);
         }
         blinkLater();
     });
@@ -341,7 +341,7 @@ void FirstScene::shootingStarLater() {
         streak->alpha = 0;
         TweenOptions in;
         in.time = 160;
-        scope.to(streak, {{"alpha", 1}}, in);
+        scope.to(streak, {{Prop::Alpha, 1}}, in);
         TweenOptions fly;
         fly.time = 700;
         fly.easing = easing::outQuad;
@@ -349,11 +349,11 @@ void FirstScene::shootingStarLater() {
         fly.onComplete = [ws] {
             if (auto st = ws.lock()) st->removeSelf();
         };
-        scope.to(streak, {{"x", x0 + 150}, {"y", y0 + 52}}, fly);
+        scope.to(streak, {{Prop::X, x0 + 150}, {Prop::Y, y0 + 52}}, fly);
         TweenOptions out;
         out.time = 400;
         out.delay = 300;
-        scope.to(streak, {{"alpha", 0}}, out);
+        scope.to(streak, {{Prop::Alpha, 0}}, out);
         shootingStarLater();
     });
 }

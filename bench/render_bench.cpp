@@ -165,7 +165,7 @@ std::vector<TweenHandle> startTweens(const std::vector<std::shared_ptr<Image>>& 
         TweenOptions opt;
         opt.time = 1e9; // runs for the whole benchmark
         opt.easing = i % 2 ? easing::inOutSine : easing::linear;
-        tweens.push_back(tween::to(im, {{"rotation", im->rotation + 1e6}, {"x", im->x + 50}, {"alpha", 0.2}}, opt));
+        tweens.push_back(tween::to(im, {{Prop::Rotation, im->rotation + 1e6}, {Prop::X, im->x + 50}, {Prop::Alpha, 0.2}}, opt));
     }
     return tweens;
 }

@@ -21,7 +21,7 @@ void BM_TweensRunning(benchmark::State& state) {
     for (int i = 0; i < n; ++i) {
         auto r = make<Rect>(10, 10);
         Stage::get().root()->insert(r);
-        tween::to(r, {{"alpha", 0}, {"x", 300}}, TweenOptions{.time = 1e9, .easing = easing::inOutQuad});
+        tween::to(r, {{Prop::Alpha, 0}, {Prop::X, 300}}, TweenOptions{.time = 1e9, .easing = easing::inOutQuad});
         objs.push_back(r);
     }
     for (auto _ : state) {

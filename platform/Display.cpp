@@ -52,24 +52,59 @@ std::optional<KeyPhase> parseKeyPhase(std::string_view name) {
 
 DisplayObject::~DisplayObject() = default;
 
-double* DisplayObject::property(std::string_view n) {
-    if (n == "x") return &x;
-    if (n == "y") return &y;
-    if (n == "rotation") return &rotation;
-    if (n == "xScale") return &xScale;
-    if (n == "yScale") return &yScale;
-    if (n == "alpha") return &alpha;
-    if (n == "width") return &width;
-    if (n == "height") return &height;
-    if (n == "anchorX") return &anchorX;
-    if (n == "anchorY") return &anchorY;
-    if (n == "strokeWidth") return &strokeWidth;
-    if (n == "maskX") return &maskX;
-    if (n == "maskY") return &maskY;
-    if (n == "maskScaleX") return &maskScaleX;
-    if (n == "maskScaleY") return &maskScaleY;
-    if (n == "maskRotation") return &maskRotation;
-    return nullptr;
+namespace {
+constexpr std::string_view kPropNames[] = {
+    "x",     "y",          "rotation", "xScale", "yScale",     "alpha",      "width",
+    "height", "anchorX",   "anchorY",  "strokeWidth", "maskX", "maskY",      "maskScaleX",
+    "maskScaleY", "maskRotation", "fillR", "fillG", "fillB",    "fillA",
+};
+constexpr int kPropCount = static_cast<int>(Prop::FillA) + 1;
+static_assert(std::size(kPropNames) == kPropCount);
+} // namespace
+
+std::string_view toString(Prop p) { return kPropNames[static_cast<int>(p)]; }
+
+std::optional<Prop> parseProp(std::string_view name) {
+    for (int i = 0; i < kPropCount; ++i)
+        if (kPropNames[i] == name) return static_cast<Prop>(i);
+    return std::nullopt;
+}
+
+DisplayObject::PropField DisplayObject::field(Prop p) {
+    switch (p) {
+    case Prop::X: return {&x};
+    case Prop::Y: return {&y};
+    case Prop::Rotation: return {&rotation};
+    case Prop::XScale: return {&xScale};
+    case Prop::YScale: return {&yScale};
+    case Prop::Alpha: return {&alpha};
+    case Prop::Width: return {&width};
+    case Prop::Height: return {&height};
+    case Prop::AnchorX: return {&anchorX};
+    case Prop::AnchorY: return {&anchorY};
+    case Prop::StrokeWidth: return {&strokeWidth};
+    case Prop::MaskX: return {&maskX};
+    case Prop::MaskY: return {&maskY};
+    case Prop::MaskScaleX: return {&maskScaleX};
+    case Prop::MaskScaleY: return {&maskScaleY};
+    case Prop::MaskRotation: return {&maskRotation};
+    case Prop::FillR: return {nullptr, &fill.r};
+    case Prop::FillG: return {nullptr, &fill.g};
+    case Prop::FillB: return {nullptr, &fill.b};
+    case Prop::FillA: return {nullptr, &fill.a};
+    }
+    return {};
+}
+
+double DisplayObject::get(Prop p) const {
+    auto f = const_cast<DisplayObject*>(this)->field(p);
+    return f.wide ? *f.wide : f.narrow ? *f.narrow : 0.0;
+}
+
+void DisplayObject::set(Prop p, double v) {
+    auto f = field(p);
+    if (f.wide) *f.wide = v;
+    else if (f.narrow) *f.narrow = static_cast<float>(v);
 }
 
 void DisplayObject::setMask(const std::string& path, double w, double h) {

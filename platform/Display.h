@@ -81,6 +81,16 @@ struct Event {
     int otherElement = 0;   // collision: fixture index on the other body (1-based)
 };
 
+// The numeric properties of a display object that tweens animate (fill = the tint).
+enum class Prop : std::uint8_t {
+    X, Y, Rotation, XScale, YScale, Alpha, Width, Height, AnchorX, AnchorY, StrokeWidth,
+    MaskX, MaskY, MaskScaleX, MaskScaleY, MaskRotation, FillR, FillG, FillB, FillA,
+};
+// Their names in data and tools: the field names ("x", "xScale", "maskRotation", ...) and
+// "fillR", "fillG", "fillB", "fillA" for the tint. Parsing answers nothing for other text.
+std::string_view toString(Prop p);
+std::optional<Prop> parseProp(std::string_view name);
+
 // A listener answers true when it handled the event; delivery to objects below stops then.
 using Listener = std::function<bool(Event&)>;
 using ListenerId = std::uint64_t;
@@ -118,12 +128,15 @@ public:
     void translate(double dx, double dy) { x += dx, y += dy; }
     void rotate(double deg) { rotation += deg; }
 
-    // Named numeric properties for tweens and tools: "x", "y", "rotation", "xScale",
-    // "yScale", "alpha", "width", "height", "anchorX", "anchorY", "strokeWidth",
-    // "maskX", "maskY", "maskScaleX", "maskScaleY", "maskRotation", "fillR", "fillG",
-    // "fillB", "fillA". Subclasses add their own numeric fields by overriding; nullptr
-    // for an unknown name.
-    virtual double* property(std::string_view name);
+    // The numeric field behind a tweenable property (Prop): exactly one pointer is set,
+    // `wide` for the double fields, `narrow` for the fill tint's float components.
+    struct PropField {
+        double* wide = nullptr;
+        float* narrow = nullptr;
+    };
+    PropField field(Prop p);
+    double get(Prop p) const;
+    void set(Prop p, double v);
 
     // ---- mask: an image whose alpha clips this object (and its children), with its
     // own position, scale and rotation in this object's local coordinates.

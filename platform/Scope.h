@@ -7,7 +7,7 @@
 //   scope.listen(obj, "touch", fn);          // a listener on a display object
 //   scope.after(1000, fn);                   // a one-shot timer
 //   scope.every(250, fn);                    // a repeating timer (for ever, or n times)
-//   scope.to(obj, {{"alpha", 0}}, opt);      // a tween (and scope.from)
+//   scope.to(obj, {{Prop::Alpha, 0}}, opt);  // a tween (and scope.from)
 //
 // Timers and tweens made through a scope are the tween-and-timer manager's own: pauseAll,
 // resumeAll and cancelAll of the manager reach them like any other. The scope only

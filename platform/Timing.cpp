@@ -4,7 +4,6 @@
 #include <queue>
 
 #include "platform/Clock.h"
-#include "platform/Log.h"
 
 namespace engine {
 
@@ -193,12 +192,8 @@ TweenHandle makeDisplayTween(const DisplayPtr& target, std::vector<TweenProp> pr
     std::vector<Tween::Channel> ch;
     if (target) {
         for (auto& p : props) {
-            double* f = target->property(p.name);
-            if (!f) {
-                log("tween: unknown property \"" + p.name + "\" skipped");
-                continue;
-            }
-            ch.push_back({f, 0, 0, p.value});
+            auto f = target->field(p.prop);
+            ch.push_back({f.wide, f.narrow, 0, 0, p.value});
         }
     }
     double now = Clock::get().now();
@@ -217,7 +212,7 @@ TweenHandle makeFieldTween(std::weak_ptr<void> owner, std::vector<TweenField> fi
                            bool fromMode) {
     std::vector<Tween::Channel> ch;
     for (auto& f : fields)
-        if (f.field) ch.push_back({f.field, 0, 0, f.value});
+        if (f.field) ch.push_back({f.field, nullptr, 0, 0, f.value});
     bool hasOwner = !isEmptyOwner(owner);
     double now = Clock::get().now();
     auto t = std::make_shared<Tween>(WeakDisplay(), std::move(owner), hasOwner, std::move(ch), std::move(opt),

@@ -94,9 +94,9 @@ Tween::Tween(WeakDisplay display, std::weak_ptr<void> owner, bool hasOwner, std:
     if (fromMode_ && targetAlive()) {
         // The current values are the destination; the given ones are put in place now.
         for (auto& c : channels_) {
-            c.to = *c.field;
+            c.to = c.read();
             c.from = opt_.delta ? c.to + c.value : c.value;
-            *c.field = c.from;
+            c.write(c.from);
         }
     }
 }
@@ -111,7 +111,7 @@ void Tween::begin() {
     begun_ = true;
     if (fromMode_) return;
     for (auto& c : channels_) {
-        c.from = *c.field;
+        c.from = c.read();
         c.to = opt_.delta ? c.from + c.value : c.value;
     }
 }
@@ -123,12 +123,12 @@ void Tween::apply(double now) {
         return;
     }
     for (auto& c : channels_)
-        *c.field = opt_.easing(t, opt_.time, c.from, c.to - c.from);
+        c.write(opt_.easing(t, opt_.time, c.from, c.to - c.from));
 }
 
 void Tween::applyEnd() {
     for (auto& c : channels_)
-        *c.field = c.to;
+        c.write(c.to);
 }
 
 void Tween::cancel() {

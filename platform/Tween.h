@@ -3,8 +3,8 @@
 // target over `time` ms after `delay` ms, with an easing curve.
 //
 // Two kinds of target:
-//   - a display object, by property name ({{"alpha", 0}, {"x", 100}}), through
-//     DisplayObject::property;
+//   - a display object, by property ({{Prop::Alpha, 0}, {Prop::X, 100}}, Display.h),
+//     the fill tint (Prop::FillR .. FillA) among them;
 //   - any other object: an owner (std::weak_ptr) plus pointers to its double fields,
 //     for game structs such as the camera's zoom factor.
 // A tween holds its target weakly. When the target has died (the display object was
@@ -62,9 +62,9 @@ struct TweenOptions {
     std::function<void()> onUpdate = {};   // after every change of the values (optional)
 };
 
-// One property of a display object by name, and its target (or start, for `from`).
+// One property of a display object and its target (or start, for `from`).
 struct TweenProp {
-    std::string name;
+    Prop prop;
     double value = 0;
 };
 
@@ -92,8 +92,14 @@ class Tween {
     // Internal: built by tween::to / tween::from.
     struct Channel {
         double* field = nullptr;
+        float* narrow = nullptr; // instead of field: a float field (the fill tint)
         double from = 0, to = 0;
         double value = 0; // as given by the caller
+        double read() const { return field ? *field : *narrow; }
+        void write(double v) const {
+            if (field) *field = v;
+            else *narrow = static_cast<float>(v);
+        }
     };
     Tween(WeakDisplay display, std::weak_ptr<void> owner, bool hasOwner, std::vector<Channel> ch,
           TweenOptions opt, bool fromMode, double now);
@@ -124,10 +130,9 @@ class Tween {
 using TweenHandle = std::shared_ptr<Tween>;
 
 namespace tween {
-// Animates the named properties of a display object to the given values. Unknown names
-// are reported on the console and skipped.
+// Animates properties of a display object to the given values.
 TweenHandle to(const DisplayPtr& target, std::vector<TweenProp> props, TweenOptions opt = {});
-// Puts the named properties at the given values now and animates them back to the
+// Puts the properties at the given values now and animates them back to the
 // values they had.
 TweenHandle from(const DisplayPtr& target, std::vector<TweenProp> props, TweenOptions opt = {});
 // Generic targets: the tween lives while `owner` does. An empty owner (never assigned)

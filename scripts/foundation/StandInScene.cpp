@@ -44,12 +44,12 @@ public:
         moon->setFillColor(0.85f, 0.85f, 0.9f);
         moon->strokeWidth = 3;
         moon->setStrokeColor(0.1f, 0.1f, 0.15f);
-        scope.to(moon, {{"y", centerY + 30}}, {.time = 2400, .easing = engine::easing::inOutSine});
+        scope.to(moon, {{engine::Prop::Y, centerY + 30}}, {.time = 2400, .easing = engine::easing::inOutSine});
 
         // A level scene opened behind the loading screen or the shutter takes it down.
         if (name_ == "GamePlay" && getTopView() && getTopView()->numChildren() > 0) {
             auto top = getTopView()->child(getTopView()->numChildren() - 1);
-            engine::tween::to(top, {{"alpha", 0}}, {.time = 200, .onComplete = [] { destroyShutter(); }});
+            engine::tween::to(top, {{engine::Prop::Alpha, 0}}, {.time = 200, .onComplete = [] { destroyShutter(); }});
         }
         scope.listen("key", [name = name_](engine::Event& e) {
             if (e.keyName == "back" && e.keyPhase == engine::KeyPhase::Up) {

@@ -37,7 +37,7 @@ void twinkle(const std::weak_ptr<engine::DisplayObject>& layer, int minMs, int m
     engine::TweenOptions o;
     o.time = engine::random(minMs, maxMs);
     o.onComplete = [layer, minMs, maxMs] { twinkle(layer, minMs, maxMs); };
-    engine::TweenTimerManager::get().to(l, {{"alpha", engine::random(35, 100) / 100.0}}, o);
+    engine::TweenTimerManager::get().to(l, {{engine::Prop::Alpha, engine::random(35, 100) / 100.0}}, o);
 }
 
 void place(const std::shared_ptr<engine::Image>& img, double x, double y, bool mirror, double rotation) {

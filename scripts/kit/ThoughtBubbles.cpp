@@ -177,7 +177,7 @@ engine::TweenHandle ThoughtBubble::fade(const engine::DisplayPtr& target, double
     opt.onComplete = [weak, then = std::move(then)] {
         if (auto self = weak.lock(); self && !self->cleaned_ && then) then();
     };
-    auto h = engine::TweenTimerManager::get().to(target, {{"alpha", to}}, std::move(opt));
+    auto h = engine::TweenTimerManager::get().to(target, {{engine::Prop::Alpha, to}}, std::move(opt));
     tweens_.push_back(h);
     return h;
 }

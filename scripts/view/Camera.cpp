@@ -386,7 +386,7 @@ void Camera::openShutter() {
     o.time = kShutterMs;
     auto& m = engine::TweenTimerManager::get();
     for (auto& g : {back_, middle_, front_, borderLeft, borderRight, borderTop, borderBottom})
-        if (g) m.to(g, {{"alpha", 1}}, o);
+        if (g) m.to(g, {{engine::Prop::Alpha, 1}}, o);
 }
 
 } // namespace clovo

@@ -169,12 +169,12 @@ engine::DisplayPtr emit(const engine::DisplayPtr& object) {
     p->alpha = 0;
 
     auto& tm = engine::TweenTimerManager::get();
-    tm.to(p, {{"alpha", r.initAlpha}}, {.time = fadeIn, .easing = engine::easing::outQuad});
+    tm.to(p, {{engine::Prop::Alpha, r.initAlpha}}, {.time = fadeIn, .easing = engine::easing::outQuad});
     if (r.fadeOutTime) {
-        tm.to(p, {{"alpha", r.endAlpha}},
+        tm.to(p, {{engine::Prop::Alpha, r.endAlpha}},
               {.time = *r.fadeOutTime, .delay = fadeIn + (remaining - *r.fadeOutTime), .easing = engine::easing::linear});
     } else {
-        tm.to(p, {{"alpha", r.endAlpha}}, {.time = remaining, .delay = fadeIn, .easing = engine::easing::outQuad});
+        tm.to(p, {{engine::Prop::Alpha, r.endAlpha}}, {.time = remaining, .delay = fadeIn, .easing = engine::easing::outQuad});
     }
 
     double s1 = r.scale.empty() ? 1 : r.scale[0];
@@ -184,8 +184,8 @@ engine::DisplayPtr emit(const engine::DisplayPtr& object) {
     if (r.scale.size() > 1 && r.scaleMode == ScaleMode::random)
         start = engine::random(static_cast<int>(std::lround(100 * s1)), static_cast<int>(std::lround(100 * s2))) / 100.0;
     p->xScale = p->yScale = start;
-    std::vector<engine::TweenProp> motion{{"x", ex}, {"y", ey}};
-    if (grows) motion.push_back({"xScale", s2}), motion.push_back({"yScale", s2});
+    std::vector<engine::TweenProp> motion{{engine::Prop::X, ex}, {engine::Prop::Y, ey}};
+    if (grows) motion.push_back({engine::Prop::XScale, s2}), motion.push_back({engine::Prop::YScale, s2});
     std::weak_ptr<engine::DisplayObject> weak = p;
     tm.to(p, motion, {.time = r.particleDuration, .easing = engine::easing::outQuad, .onComplete = [weak] {
                           if (auto q = weak.lock()) q->removeSelf();

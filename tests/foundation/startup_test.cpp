@@ -123,7 +123,7 @@ TEST_F(StartUp, ManagerCleanUpRunsEveryTwoSeconds) {
     auto& m = engine::TweenTimerManager::get();
     auto r = std::make_shared<engine::Rect>(1, 1);
     engine::Stage::get().root()->insert(r);
-    m.to(r, {{"alpha", 0}}, {.time = 100});
+    m.to(r, {{engine::Prop::Alpha, 0}}, {.time = 100});
     std::size_t before = m.tweenCount();
     h->advance(2100);
     EXPECT_LT(m.tweenCount(), before);

@@ -52,7 +52,7 @@ public:
         scope.listen(outside_, "tap", [this](Event&) { return ++taps, true; });
         scope.after(500, [this] { ++timerFired; });
         scope.every(100, [this] { ++ticks; });
-        scope.to(r, {{"x", 1000}}, {.time = 5000, .onComplete = [this] { ++tweenDone; }});
+        scope.to(r, {{Prop::X, 1000}}, {.time = 5000, .onComplete = [this] { ++tweenDone; }});
     }
     void clean() override {
         // Everything of the scope has ended by the time clean runs.

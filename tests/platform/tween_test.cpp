@@ -117,7 +117,7 @@ TEST_F(Timing, DelayWaitsAndStartValuesAreReadWhenTheTweenBegins) {
 TEST_F(Timing, RelativeTargetsAddToTheStartValue) {
     auto r = make<Rect>(10, 10);
     r->x = 40, r->rotation = 30;
-    tween::to(r, {{"x", -15}, {"rotation", 1800}}, TweenOptions{.time = 200, .delta = true});
+    tween::to(r, {{Prop::X, -15}, {Prop::Rotation, 1800}}, TweenOptions{.time = 200, .delta = true});
     frame(100);
     EXPECT_DOUBLE_EQ(r->x, 32.5);
     frame(100);
@@ -128,7 +128,7 @@ TEST_F(Timing, RelativeTargetsAddToTheStartValue) {
 TEST_F(Timing, FromPutsTheStartInPlaceAtOnceAndReturns) {
     auto r = make<Rect>(10, 10);
     r->alpha = 0.8;
-    tween::from(r, {{"alpha", 0}}, TweenOptions{.time = 100, .delay = 100});
+    tween::from(r, {{Prop::Alpha, 0}}, TweenOptions{.time = 100, .delay = 100});
     EXPECT_EQ(r->alpha, 0); // hidden during the delay, no flash
     frame(150);
     EXPECT_NEAR(r->alpha, 0.4, 1e-12);
@@ -149,20 +149,15 @@ TEST_F(Timing, CompletionsWithinOneFrameRunInOrderOfEndTime) {
     EXPECT_EQ(order, (std::vector<std::string>{"b10", "d10", "timer15", "c20", "a30"}));
 }
 
-TEST_F(Timing, DisplayTargetsByNameAndDeadTargets) {
-    std::vector<std::string> lines;
-    setLogSink([&](const std::string& l) { lines.push_back(l); });
+TEST_F(Timing, DisplayTargetsAliveOffStageAndDeadTargets) {
     auto root = Stage::get().root();
     auto kept = make<Rect>(10, 10);
     auto doomed = make<Rect>(10, 10);
     root->insert(kept);
     root->insert(doomed);
     int keptDone = 0, doomedDone = 0;
-    tween::to(kept, {{"alpha", 0}, {"colour", 1}, {"x", 100}},
-              TweenOptions{.time = 100, .onComplete = [&] { ++keptDone; }});
-    auto h = tween::to(doomed, {{"y", 100}}, TweenOptions{.time = 100, .onComplete = [&] { ++doomedDone; }});
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NE(lines[0].find("colour"), std::string::npos);
+    tween::to(kept, {{Prop::Alpha, 0}, {Prop::X, 100}}, TweenOptions{.time = 100, .onComplete = [&] { ++keptDone; }});
+    auto h = tween::to(doomed, {{Prop::Y, 100}}, TweenOptions{.time = 100, .onComplete = [&] { ++doomedDone; }});
     frame(50);
     // Taken off the stage but still alive: keeps going harmlessly.
     kept->removeSelf();
@@ -178,6 +173,44 @@ TEST_F(Timing, DisplayTargetsByNameAndDeadTargets) {
     EXPECT_EQ(doomedDone, 0);
     EXPECT_TRUE(h->isDone());
     EXPECT_FALSE(h->isCompleted());
+}
+
+TEST_F(Timing, TheFillTintTweens) {
+    // A planet's filling fading from white to a colour, and a flash that comes back.
+    auto r = make<Rect>(10, 10);
+    Stage::get().root()->insert(r);
+    r->setFillColor(1, 1, 1, 1);
+    tween::to(r, {{Prop::FillR, 0.2}, {Prop::FillG, 0.6}, {Prop::FillB, 0}, {Prop::FillA, 0.5}},
+              TweenOptions{.time = 100});
+    frame(50);
+    EXPECT_NEAR(r->fill.r, 0.6, 1e-6);
+    EXPECT_NEAR(r->fill.g, 0.8, 1e-6);
+    EXPECT_NEAR(r->fill.b, 0.5, 1e-6);
+    EXPECT_NEAR(r->fill.a, 0.75, 1e-6);
+    frame(60);
+    EXPECT_FLOAT_EQ(r->fill.r, 0.2f);
+    EXPECT_FLOAT_EQ(r->fill.g, 0.6f);
+    EXPECT_FLOAT_EQ(r->fill.b, 0.0f);
+    EXPECT_FLOAT_EQ(r->fill.a, 0.5f);
+
+    tween::from(r, {{Prop::FillB, 1}}, TweenOptions{.time = 100, .delta = false});
+    EXPECT_FLOAT_EQ(r->fill.b, 1.0f) << "from: the start value is in place at once";
+    frame(110);
+    EXPECT_FLOAT_EQ(r->fill.b, 0.0f);
+
+    // The names the game's data uses reach the same fields.
+    ASSERT_EQ(parseProp("fillG"), Prop::FillG);
+    r->set(*parseProp("fillG"), 0.25);
+    EXPECT_FLOAT_EQ(r->fill.g, 0.25f);
+    EXPECT_DOUBLE_EQ(r->get(Prop::FillG), 0.25);
+    EXPECT_EQ(toString(Prop::MaskRotation), "maskRotation");
+    EXPECT_FALSE(parseProp("colour"));
+    for (int i = 0; i <= static_cast<int>(Prop::FillA); ++i) {
+        auto p = static_cast<Prop>(i);
+        EXPECT_EQ(parseProp(toString(p)), p) << toString(p);
+        auto f = r->field(p);
+        EXPECT_TRUE((f.wide != nullptr) != (f.narrow != nullptr)) << toString(p);
+    }
 }
 
 TEST_F(Timing, GenericOwnerExpiryEndsTheTweenWithoutCallback) {
