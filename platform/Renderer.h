@@ -22,35 +22,26 @@
 // Not thread-safe: call everything from the main (event) thread.
 
 #include "platform/Display.h"
+#include "platform/render/Atlas.h"
+#include "platform/render/SdlOwners.h"
+#include "platform/render/Tessellate.h"
 
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
-struct SDL_Vertex;
-struct SDL_Surface;
 
 namespace engine {
 
-// A page of the texture atlas: small images packed on shelves, each with a border of
-// repeated edge pixels so that linear filtering at its rim never reaches a neighbour.
-struct AtlasPage {
-    SDL_Texture* tex = nullptr;
-    int shelfY = 0, shelfH = 0, cursorX = 0; // the open shelf
-    int live = 0;                            // images on the page
-    struct Cell {
-        int x, y, w, h;
-    };
-    std::vector<Cell> freed; // cells of released images, reused by images that fit
-};
+namespace render {
+class TextureCache;
+} // namespace render
 
 struct RenderConfig {
     bool headless = false;            // offscreen driver, hidden window
@@ -86,26 +77,27 @@ public:
     SDL_Texture* handle() const { return tex_; } // for the renderer only
     // Small images share atlas pages, so that objects showing different images still draw
     // in one batch. handle() is then the page, and inAtlas() is true.
-    bool inAtlas() const { return page_ != nullptr; }
+    bool inAtlas() const { return bool(slot_); }
     bool isOpaque() const { return opaque_; } // every pixel of the file has alpha 1
     // Mostly transparent: drawn as the cells near its visible pixels only (x0, y0, x1, y1
     // in 0..1 across the image; none when nothing is visible).
     bool isSparse() const { return sparse_; }
     const std::vector<std::array<float, 4>>& visibleCells() const { return cells_; }
     // Maps texture coordinates 0..1 across this image to coordinates of handle().
-    float mapU(float u) const { return u0_ + u * (u1_ - u0_); }
-    float mapV(float v) const { return v0_ + v * (v1_ - v0_); }
+    float mapU(float u) const { return map_.mapU(u); }
+    float mapV(float v) const { return map_.mapV(v); }
+    const render::TexelMap& texelMap() const { return map_; }
 
 private:
-    friend class Renderer;
+    friend class render::TextureCache;
     Texture() = default;
     void release();
     std::string path_, file_;
     int pw_ = 0, ph_ = 0, variant_ = 1;
-    SDL_Texture* tex_ = nullptr;
-    struct AtlasPage* page_ = nullptr; // the page this image lives on, if any
-    int slotX_ = 0, slotY_ = 0, slotW_ = 0, slotH_ = 0; // its cell on the page, padding included
-    float u0_ = 0, v0_ = 0, u1_ = 1, v1_ = 1;
+    SDL_Texture* tex_ = nullptr; // what draws it: its own texture or its atlas page
+    render::TextureOwner own_;   // its own texture, when it is not in the atlas
+    render::AtlasSlot slot_;     // its cell, when it is
+    render::TexelMap map_;       // where it lies in tex_
     bool opaque_ = false;
     bool sparse_ = false;
     std::vector<std::array<float, 4>> cells_;
@@ -114,6 +106,7 @@ private:
 // Counters of the last rendered frame (benchmarks and tests of batching).
 struct RenderStats {
     int objects = 0;      // display objects drawn
+    int culled = 0;       // objects (a masked one with its subtree) skipped: wholly off the frame
     int drawCalls = 0;    // SDL_RenderGeometry calls
     int triangles = 0;
     int maskPasses = 0;   // masked objects composited
@@ -131,19 +124,23 @@ public:
     // Releases every texture (objects keep empty textures that draw nothing), the
     // renderer and the window, and quits the video subsystem. Safe to call twice.
     void shutdown();
-    bool isInitialized() const { return renderer_ != nullptr; }
+    bool isInitialized() const;
     bool isHeadless() const { return config_.headless; }
-    bool isSoftware() const { return software_; } // the software fallback is in use
-    std::string backendName() const;              // "opengl", "opengles2", "software"
+    bool isSoftware() const;          // the software fallback is in use
+    std::string backendName() const;  // "opengl", "opengles2", "software"
     const RenderConfig& config() const { return config_; }
-    SDL_Window* window() const { return window_; }
-    SDL_Renderer* sdlRenderer() const { return renderer_; }
+    SDL_Window* window() const;
+    SDL_Renderer* sdlRenderer() const;
 
     // ---- frames
     // Draws the stage into the frame: clears to Stage::get().background, then the tree
     // below Stage::get().root() depth-first (invisible objects and their children are
     // skipped, alpha multiplies down the tree, masks clip their object's subtree).
+    // Objects wholly outside the frame are neither tessellated nor drawn, and neither is
+    // a masked object whose mask lies outside it (see render/Tessellate.h for the bounds).
     void render();
+    // Culling off-screen objects is on by default; off draws everything (tests compare).
+    void setCullingEnabled(bool on) { culling_ = on; }
     // Windowed: shows the last frame in the window, scaled uniformly to fit, centred,
     // with black bars. Headless: nothing to show (the frame stays readable).
     void present();
@@ -194,13 +191,14 @@ public:
     void forgetImageLookups();
     // Whether images loaded from now on may go into the atlas (on by default); images up
     // to kAtlasMaxSide pixels a side do, masks and bigger images never.
-    void setAtlasEnabled(bool on) { atlasEnabled_ = on; }
-    std::size_t atlasPages() const { return atlas_.size(); }
+    void setAtlasEnabled(bool on);
+    std::size_t atlasPages() const;
     // Whether mostly transparent images loaded from now on are drawn cell by cell (on by
     // default; images from 2 x kSparseCell up to kSparseMaxSide pixels a side).
-    void setSparseCellsEnabled(bool on) { sparseEnabled_ = on; }
+    void setSparseCellsEnabled(bool on);
     static constexpr int kSparseCell = 16, kSparseMaxSide = 1024;
-    static constexpr int kAtlasSize = 2048, kAtlasMaxSide = 256, kAtlasPad = 2;
+    static constexpr int kAtlasSize = render::Atlas::kSize, kAtlasMaxSide = render::Atlas::kMaxSide,
+                         kAtlasPad = render::Atlas::kPad;
 
     // ---- cached pictures
     // Draws `content` (not on the stage; its transform places it in content coordinates)
@@ -238,74 +236,28 @@ public:
                   double y, double w, double h, Color tint, float alpha, BlendMode blend = BlendMode::Normal);
 
 private:
-    friend class Texture; // gives its atlas cell back
-    Renderer() = default;
+    Renderer();
     ~Renderer();
 
-    enum class LoadKind { Variant, Exact, Mask };
-    std::shared_ptr<Texture> load(const std::string& path, LoadKind kind);
-    std::string fileFor(const std::string& path) const;
     void drawObject(DisplayObject& o, const Affine& toDevice, double alpha);
     void drawChildren(DisplayObject& o, const Affine& toDevice, double alpha);
     void drawMasked(DisplayObject& o, const Affine& toDevice, double alpha);
     void drawShape(DisplayObject& o, const Affine& toDevice, double alpha);
     void drawLine(Line& l, const Affine& toDevice, double alpha);
     void drawImage(Image& im, const Affine& toDevice, double alpha);
-    // SDL blend mode for drawing: none for large opaque areas (same pixels, faster).
-    int blendFor(BlendMode mode, double alpha, bool opaqueSource, double deviceArea) const;
-    void pushTriangles(SDL_Texture* tex, int blend, const SDL_Vertex* verts, int nv, const int* idx, int ni);
-    void pushQuad(SDL_Texture* tex, int blend, const Point dev[4], const float uv[4], Color c, double alpha);
-    void maskSoftware(SDL_Texture* layer, SDL_Texture* parent, const std::shared_ptr<Texture>& mask,
-                      const Point dev[4], BlendMode blend);
-    void flush();
-    SDL_Texture* targetForDepth(int depth);
-    SDL_Texture* currentTarget() const;
+    bool culled(const render::Box& deviceBox);
 
     RenderConfig config_;
-    SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* frame_ = nullptr;           // the device-sized frame
-    std::vector<SDL_Texture*> layers_;       // mask layers, one per nesting depth
-    SDL_Texture* maskScratch_ = nullptr;     // software fallback: the mask's coverage
-    int maskDepth_ = 0;
-    SDL_Texture* baseTarget_ = nullptr; // renderToTexture's picture, drawn at mask depth baseDepth_
-    int baseDepth_ = 0;
-    std::uint64_t framesRendered_ = 0;
-    // the texture atlas
-    SDL_Texture* placeInAtlas(SDL_Surface* rgba, Texture& t);
-    void releaseAtlasCell(Texture& t);
-    std::vector<std::unique_ptr<AtlasPage>> atlas_;
-    bool atlasEnabled_ = true;
-    bool sparseEnabled_ = true;
-    void findVisibleCells(SDL_Surface* argb, Texture& t);
-    // Headless pacing: GPU fences of the frames still being drawn (at most two in flight).
-    void waitForFramesInFlight(std::size_t keep);
-    void fenceFrame();
-    struct GlSync;
-    std::unique_ptr<GlSync> gl_;
-    std::vector<void*> inFlight_;
-    bool software_ = false;
+    bool culling_ = true;
     bool fullscreen_ = false;
-    int blendPremulOver_ = 0, blendPremulAdd_ = 0, blendMultiplyByMask_ = 0; // SDL_BlendMode values
-    bool customBlend_ = false;               // custom blend modes available
-
-    // the current batch
-    std::vector<SDL_Vertex> batchVerts_;
-    std::vector<int> batchIdx_;
-    SDL_Texture* batchTex_ = nullptr;
-    int batchBlend_ = 0;
-    std::vector<std::shared_ptr<Texture>> batchKeep_; // textures used this frame stay alive to flush
-    std::vector<Point> scratch_, scratch2_;
-    std::vector<SDL_Vertex> scratchVerts_;
-    std::vector<int> scratchIdx_;
-    std::vector<std::weak_ptr<Texture>> live_; // every texture made, released at shutdown
-    bool videoInit_ = false;
-
-    std::unordered_map<std::string, std::weak_ptr<Texture>> cache_;
-    std::unordered_set<std::string> failed_;
-    std::unordered_map<std::string, std::pair<int, int>> sizes_;
-    mutable std::unordered_map<std::string, std::string> resolved_; // suffix|path -> file ("" when none)
+    std::uint64_t framesRendered_ = 0;
     RenderStats stats_;
+    // The parts (platform/render/): SDL's handles in their owners, the texture cache with
+    // its atlas, the batcher, the mask compositor, the frame pacer. Kept out of this header
+    // so that users of the renderer never see SDL.
+    struct Session;
+    struct Parts;
+    std::unique_ptr<Parts> parts_;
 };
 
 } // namespace engine
