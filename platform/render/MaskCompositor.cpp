@@ -83,11 +83,16 @@ void MaskCompositor::end(SDL_Texture* layer, SDL_Texture* mask, const Point q[4]
     pushQuad(*batcher_, mask, multiplyByMask_, q, kWhole);
     batcher_->flush();
     SDL_SetRenderTarget(renderer_, parent);
+    // The layer covers the frame only (and SDL takes no texture coordinates outside 0..1):
+    // the part of the mask's quad inside the frame is composited.
+    std::vector<Point> shown;
+    clipToRect(q, 4, 0, 0, width_, height_, shown);
     Mesh m;
-    const float dw = float(width_), dh = float(height_);
-    for (int i = 0; i < 4; ++i)
-        m.vertices.push_back({float(q[i].x), float(q[i].y), kWhite, float(q[i].x) / dw, float(q[i].y) / dh});
-    m.indices = {0, 1, 2, 0, 2, 3};
+    const double dw = width_, dh = height_;
+    for (const Point& p : shown)
+        m.vertices.push_back({float(p.x), float(p.y), kWhite, float(std::clamp(p.x / dw, 0.0, 1.0)),
+                              float(std::clamp(p.y / dh, 0.0, 1.0))});
+    for (int i = 1; i + 1 < int(shown.size()); ++i) m.indices.insert(m.indices.end(), {0, i, i + 1});
     batcher_->push(layer, blend == BlendMode::Add ? premulAdd_ : premulOver_, m);
     batcher_->flush();
 }

@@ -221,6 +221,33 @@ bool outside(const Box& b, double width, double height) {
     return b.x1 < -kMargin || b.y1 < -kMargin || b.x0 > width + kMargin || b.y0 > height + kMargin;
 }
 
+void clipToRect(const Point* poly, int n, double x0, double y0, double x1, double y1, std::vector<Point>& out) {
+    // Sutherland-Hodgman, one edge of the rectangle at a time.
+    out.assign(poly, poly + n);
+    std::vector<Point> in;
+    auto clip = [&](auto inside, auto cross) {
+        in.swap(out);
+        out.clear();
+        for (std::size_t i = 0; i < in.size(); ++i) {
+            const Point& a = in[i];
+            const Point& b = in[(i + 1) % in.size()];
+            if (inside(a)) out.push_back(a);
+            if (inside(a) != inside(b)) out.push_back(cross(a, b));
+        }
+    };
+    auto atX = [](double x) {
+        return [x](const Point& a, const Point& b) { return Point{x, a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x)}; };
+    };
+    auto atY = [](double y) {
+        return [y](const Point& a, const Point& b) { return Point{a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y), y}; };
+    };
+    clip([&](const Point& p) { return p.x >= x0; }, atX(x0));
+    clip([&](const Point& p) { return p.x <= x1; }, atX(x1));
+    clip([&](const Point& p) { return p.y >= y0; }, atY(y0));
+    clip([&](const Point& p) { return p.y <= y1; }, atY(y1));
+    if (out.size() < 3) out.clear();
+}
+
 void maskQuad(const DisplayObject& o, const Affine& t, double mw, double mh, Point out[4]) {
     double cx = 0, cy = 0;
     if (o.kind() != DisplayObject::Kind::Group) cx = o.width / 2, cy = o.height / 2;

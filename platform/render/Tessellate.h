@@ -88,6 +88,10 @@ Box boxOf(const Point* points, int n);
 // inside: culling never hides what it cannot place.
 bool outside(const Box& device, double width, double height);
 
+// The part of a convex polygon inside the rectangle x0..x1, y0..y1 (empty when none),
+// in order, for drawing from a texture that covers only that rectangle.
+void clipToRect(const Point* polygon, int n, double x0, double y0, double x1, double y1, std::vector<Point>& out);
+
 // The device quad of an object's mask (corners as for quad): the mask image centred on the
 // object's centre (a group's origin), moved, turned and scaled by the object's mask fields.
 void maskQuad(const DisplayObject& o, const Affine& toDevice, double maskWidth, double maskHeight, Point out[4]);

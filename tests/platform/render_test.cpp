@@ -647,6 +647,133 @@ TEST_F(RenderTest, AtlasDrawsWhatTexturesOfTheirOwnDraw) {
     EXPECT_LE(worst, 1) << "at device pixel (" << where % 960 << ", " << where / 960 << ")";
 }
 
+// Culling must never hide anything that shows: a frame of objects on, across and just
+// beyond every edge (turned, scaled, mirrored, stroked, masked, additive, drawn through the
+// triangle interface, nested in groups placed off the frame) is the same pixel for pixel with
+// culling on and off, and the objects wholly outside are really skipped.
+TEST_F(RenderTest, CullingOffFrameObjectsChangesNoPixel) {
+    writeImage(res / "images/glow.gnp", 32, 32, [](int x, int y) {
+        double d = std::hypot(x - 15.5, y - 15.5) / 16;
+        return SDL_Color{255, 220, 150, Uint8(std::clamp(255 * (1 - d), 0.0, 255.0))};
+    });
+    const auto g = root();
+    Stage::get().background = {0.1f, 0.1f, 0.2f, 1};
+    // Images across each edge, and beyond it (two of them within culling's pixel of margin).
+    const Point spots[] = {{-5, 160}, {485, 40}, {240, -6}, {100, 325}, {-60, 100}, {560, 300}, {300, -70},
+                           {-8.2, 50}, {488.3, 200}};
+    for (int i = 0; i < int(std::size(spots)); ++i) {
+        auto im = add<Image>(g, i % 2 ? "images/glow.gnp" : "images/halves.gnp", 16, 16);
+        im->x = spots[i].x, im->y = spots[i].y, im->rotation = 25.0 * i;
+        if (i % 3 == 0) im->blendMode = BlendMode::Add;
+        if (i == 4) im->rotation = 0, im->xScale = -8; // mirrored and stretched back over the edge
+        if (i >= 7) im->rotation = 0; // beyond the edge by less than a device pixel
+    }
+    // A long bar off the frame: only turned does it reach in.
+    auto bar = add<Rect>(g, 6, 200);
+    bar->x = -30, bar->y = 150, bar->rotation = -60;
+    bar->setFillColor(0.2f, 0.9f, 0.3f);
+    // A circle off the frame whose wide stroke reaches in.
+    auto ring = add<Circle>(g, 20);
+    ring->x = 505, ring->y = 160;
+    ring->strokeWidth = 14;
+    ring->setStrokeColor(1, 0.4f, 0.2f);
+    // A line whose points are all off the frame and whose sharp miter joins poke into it.
+    auto line = add<Line>(g, -40, 30, -4, 34);
+    line->append(-40, 38);
+    line->strokeWidth = 6;
+    line->setStrokeColor(0.9f, 0.9f, 0.1f);
+    // A group placed far off the frame whose child is moved back onto it, and one scaled up
+    // from off the frame.
+    auto far = add<Group>(g);
+    far->x = -1000;
+    auto back = add<RoundedRect>(far, 30, 20, 6);
+    back->x = 1010, back->y = 280;
+    auto scaled = add<Group>(g);
+    scaled->x = 470, scaled->y = 10, scaled->xScale = scaled->yScale = 4;
+    auto small = add<Image>(scaled, "images/sheet.gnp", 6, 6);
+    small->x = 2;
+    add<Image>(scaled, "images/sheet.gnp", 6, 6)->x = 20; // wholly off, after scaling
+    // Masks: one across the edge, one whose content shows but whose mask lies off the frame.
+    auto masked = add<Group>(g);
+    masked->x = 478, masked->y = 250;
+    masked->setMask("images/mask_bw.gnp", 20, 20);
+    masked->maskScaleX = masked->maskScaleY = 2;
+    add<Rect>(masked, 40, 40)->setFillColor(0.3f, 0.6f, 1);
+    auto maskedAway = add<Group>(g);
+    maskedAway->x = 200, maskedAway->y = 200;
+    maskedAway->setMask("images/mask_bw.gnp", 20, 20);
+    maskedAway->maskX = 400;
+    add<Rect>(maskedAway, 40, 40)->setFillColor(1, 0, 1);
+    // The triangle interface: quads and a triangle across the bottom edge and below it.
+    auto glyphs = make<Glyphs>();
+    glyphs->tex = Renderer::get().texture("images/sheet.gnp");
+    glyphs->x = 380, glyphs->y = 310;
+    g->insert(glyphs);
+    auto glyphsBelow = make<Glyphs>();
+    glyphsBelow->tex = glyphs->tex;
+    glyphsBelow->x = 380, glyphsBelow->y = 340;
+    g->insert(glyphsBelow);
+
+    auto frame = [](bool culling, RenderStats& stats) {
+        Renderer::get().setCullingEnabled(culling);
+        Renderer::get().render();
+        stats = Renderer::get().stats();
+        std::vector<std::uint8_t> px;
+        int w = 0, h = 0;
+        EXPECT_TRUE(Renderer::get().readFrame(px, w, h));
+        return px;
+    };
+    RenderStats all, culled;
+    const std::vector<std::uint8_t> everything = frame(false, all), visible = frame(true, culled);
+    Renderer::get().setCullingEnabled(true);
+    shoot("culling");
+    EXPECT_EQ(all.culled, 0);
+    // Wholly off: two images, the scaled group's second image, the group whose mask lies
+    // off the frame; the glyphs below the frame are culled quad by quad.
+    EXPECT_EQ(culled.culled, 4);
+    EXPECT_EQ(culled.maskPasses, all.maskPasses - 1);
+    EXPECT_LT(culled.triangles, all.triangles - 10);
+    ASSERT_EQ(everything.size(), visible.size());
+    std::size_t differing = 0, first = 0;
+    for (std::size_t i = 0; i < everything.size(); ++i)
+        if (everything[i] != visible[i] && differing++ == 0) first = i / 4;
+    EXPECT_EQ(differing, 0u) << "first at device pixel (" << first % 960 << ", " << first / 960 << ")";
+    auto at = [&](int x, int y) {
+        const std::uint8_t* p = &visible[(std::size_t(y) * 960 + x) * 4];
+        return Rgb{p[0], p[1], p[2]};
+    };
+    EXPECT_TRUE(near(at(950, 500), {77, 153, 255})) << "the masked group across the right edge";
+    EXPECT_TRUE(near(at(3, 68), {230, 230, 26})) << "the line's miter join";
+    EXPECT_TRUE(near(at(958, 320), {255, 102, 51})) << "the circle's stroke";
+}
+
+// A masked object across the frame's edge shows its part inside the frame (the layer it is
+// composited from covers the frame only), on the GPU and in software.
+class MaskAtTheEdgeTest : public RenderTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(MaskAtTheEdgeTest, ShowsItsPartInsideTheFrame) {
+    ASSERT_TRUE(boot(960, 640, GetParam()));
+    const Point spots[] = {{478, 160}, {2, 160}, {240, 1}, {240, 318}, {479, 319}};
+    for (Point p : spots) {
+        auto g = add<Group>(root());
+        g->x = p.x, g->y = p.y;
+        g->setMask("images/mask_bw.gnp", 20, 20);
+        g->maskScaleX = g->maskScaleY = 2; // visible: 20 x 20 around the origin
+        g->maskRotation = 30;
+        add<Rect>(g, 40, 40)->setFillColor(0, 1, 0);
+    }
+    Shot s(shoot(std::string("mask_edge_") + (GetParam() ? "software" : "gpu")));
+    ASSERT_TRUE(s.ok());
+    for (Point p : spots) {
+        const int x = std::clamp(int(p.x * 2), 1, 958), y = std::clamp(int(p.y * 2), 1, 638);
+        EXPECT_TRUE(near(s.px(x, y), {0, 255, 0})) << "at device pixel " << x << ", " << y;
+    }
+    EXPECT_EQ(Renderer::get().stats().maskPasses, 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, MaskAtTheEdgeTest, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "software" : "gpu"); });
+
 TEST_F(RenderTest, MostlyTransparentImagesDrawOnlyNearTheirVisiblePixels) {
     writeImage(res / "images/one_star.gnp", 128, 128, [](int x, int y) {
         return SDL_Color{255, 255, 255, Uint8(x == 100 && y == 20 ? 255 : 0)};
