@@ -5,13 +5,18 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include "platform/Audio.h"
 #include "platform/Clock.h"
 #include "platform/Device.h"
 #include "platform/Events.h"
+#include "platform/Files.h"
+#include "platform/GameService.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Renderer.h"
 #include "platform/Physics.h"
+#include "platform/Random.h"
+#include "platform/RunState.h"
 #include "platform/Timing.h"
 #include "platform/TweenTimerManager.h"
 
@@ -29,7 +34,16 @@ void resetPlatformState() {
     Stage::get().reset();
     Clock::get().reset();
     device::setUrlOpener(nullptr);
+    Audio::get().shutdown();
+    gameservice::install(nullptr);
+    Files::setResourceDir("");
+    Files::setDocumentsDir("");
+    seedRandom(1);
 }
+
+namespace {
+const bool kRunStateRegistered = runState::add("engine", resetPlatformState, runState::Layer::engine);
+} // namespace
 
 namespace {
 GameIdentity& defaultIdentitySlot() {
@@ -43,7 +57,7 @@ const GameIdentity& TestHarness::defaultIdentity() { return defaultIdentitySlot(
 
 TestHarness::TestHarness(HarnessConfig cfg) {
     App::get().shutdown();
-    resetPlatformState();
+    runState::resetAll();
 
     documents_ = cfg.documentsDir;
     if (documents_.empty()) {
@@ -74,7 +88,7 @@ TestHarness::TestHarness(HarnessConfig cfg) {
 
 TestHarness::~TestHarness() {
     App::get().shutdown();
-    resetPlatformState();
+    runState::resetAll();
     if (ownDocuments_) {
         std::error_code ec;
         fs::remove_all(documents_, ec);

@@ -6,9 +6,11 @@
 // suspends and resumes the application, finds display objects by name and takes
 // screenshots.
 //
-// One harness at a time. Its constructor resets the platform's singletons (stage,
-// clock, listeners, tweens and timers, input, scenes but not their registrations);
-// the destructor shuts the runtime down again.
+// One harness at a time. Its constructor resets the run's state (runState::resetAll():
+// every game module that registered, then the platform's singletons: stage, clock,
+// listeners, tweens and timers, input, scenes but not their registrations, audio, the
+// game service, the files' folders, the random source); the destructor shuts the runtime
+// down and resets again.
 
 #include <cstdint>
 #include <optional>
@@ -85,7 +87,8 @@ private:
     std::string documents_;
 };
 
-// Puts the platform's singletons back to their start state (no runtime shutdown).
+// Puts the platform's singletons back to their start state (no runtime shutdown): the
+// engine's part of runState::resetAll().
 void resetPlatformState();
 
 } // namespace engine

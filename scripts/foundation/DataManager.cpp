@@ -1,5 +1,6 @@
 #include "scripts/foundation/DataManager.h"
 
+#include "platform/RunState.h"
 #include "platform/Base64.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
@@ -527,6 +528,8 @@ void reset() {
     g_record = json();
     g_override.clear();
 }
+
+const bool kRunStateRegistered = engine::runState::add("DataManager", reset);
 
 } // namespace DataManager
 } // namespace clovo

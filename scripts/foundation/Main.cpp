@@ -1,5 +1,6 @@
 #include "scripts/foundation/Main.h"
 
+#include "platform/RunState.h"
 #include "platform/Device.h"
 #include "platform/Log.h"
 #include "platform/Physics.h"
@@ -47,6 +48,7 @@ void reset() {
     g_advertRetry.reset();
     g_cleanUp.reset();
     g_advertAttempts = 0;
+    g_networkTest = nullptr;
 }
 
 void start(const Options& options) {
@@ -92,5 +94,7 @@ void start(const Options& options) {
         scenes.switchScene(engine::SceneParams(json{{"checkRatingDialog", true}}), "MainMenu", "fade");
     }
 }
+
+const bool kRunStateRegistered = engine::runState::add("Main", reset);
 
 } // namespace clovo::Main

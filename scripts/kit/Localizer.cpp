@@ -1,5 +1,6 @@
 #include "scripts/kit/Localizer.h"
 
+#include "platform/RunState.h"
 #include "platform/Device.h"
 #include "platform/Log.h"
 
@@ -67,5 +68,7 @@ std::string textFor(const std::string& key) {
     if (auto l = getLocalization(key)) return l->text;
     return key;
 }
+
+const bool kRunStateRegistered = engine::runState::add("Localizer", reset);
 
 } // namespace clovo::Localizer

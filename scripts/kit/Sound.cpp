@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <set>
 
+#include "platform/RunState.h"
 #include "platform/Audio.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
@@ -469,5 +470,7 @@ bool isChannelInUse(int channel) {
 bool isChannelFading(int channel) {
     return channel >= 1 && channel <= engine::Audio::kChannels && g_channels[channel].fading;
 }
+
+const bool kRunStateRegistered = engine::runState::add("Sound", reset);
 
 } // namespace clovo::Sound

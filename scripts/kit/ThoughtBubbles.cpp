@@ -1,5 +1,6 @@
 #include "scripts/kit/ThoughtBubbles.h"
 
+#include "platform/RunState.h"
 #include "platform/Random.h"
 #include "platform/TweenTimerManager.h"
 #include "scripts/kit/BitMapFonts.h"
@@ -121,6 +122,8 @@ std::shared_ptr<ThoughtBubble> create(double fromX, double fromY, double toX, do
                                       const std::string& size, std::function<void()> onShown) {
     return create(nullptr, fromX, fromY, toX, toY, size, std::move(onShown));
 }
+
+const bool kRunStateRegistered = engine::runState::add("ThoughtBubbles", resetThoughtState);
 
 } // namespace ThoughtBubbles
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/RunState.h"
 #include "platform/Device.h"
 #include "platform/Events.h"
 #include "platform/GameService.h"
@@ -321,5 +322,7 @@ void reset() {
     g_signedIn = false;
     g_networkTest = nullptr;
 }
+
+const bool kRunStateRegistered = engine::runState::add("Achievements", reset);
 
 } // namespace clovo::Achievements

@@ -1,5 +1,6 @@
 #include "scripts/services/AdNetwork.h"
 
+#include "platform/RunState.h"
 #include "platform/Log.h"
 
 namespace clovo::AdNetwork {
@@ -15,5 +16,7 @@ void initialize() {
 }
 bool isActive() { return g_active; }
 void reset() { g_active = false; }
+
+const bool kRunStateRegistered = engine::runState::add("AdNetwork", reset);
 
 } // namespace clovo::AdNetwork

@@ -1,5 +1,6 @@
 #include "scripts/view/Camera.h"
 
+#include "platform/RunState.h"
 #include "platform/TweenTimerManager.h"
 #include "scripts/foundation/DataManager.h"
 #include "scripts/foundation/Helper.h"
@@ -388,5 +389,7 @@ void Camera::openShutter() {
     for (auto& g : {back_, middle_, front_, borderLeft, borderRight, borderTop, borderBottom})
         if (g) m.to(g, {{engine::Prop::Alpha, 1}}, o);
 }
+
+const bool kRunStateRegistered = engine::runState::add("Camera", &Camera::reset);
 
 } // namespace clovo

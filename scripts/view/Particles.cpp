@@ -1,5 +1,6 @@
 #include "scripts/view/Particles.h"
 
+#include "platform/RunState.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
 #include "platform/Tween.h"
@@ -192,5 +193,12 @@ engine::DisplayPtr emit(const engine::DisplayPtr& object) {
                       }});
     return p;
 }
+
+void reset() {
+    g_emitters.clear();
+    g_back.reset(), g_middle.reset(), g_front.reset();
+}
+
+const bool kRunStateRegistered = engine::runState::add("Particles", reset);
 
 } // namespace clovo::Particles

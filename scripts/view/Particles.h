@@ -80,5 +80,8 @@ void setEmitterData(const engine::DisplayPtr& object, const EmitterRecord& recor
 // The record attached to the object, or nullptr.
 std::shared_ptr<EmitterRecord> emitter(const engine::DisplayObject* object);
 
+// Forgets every emitter and the shared groups (with the run's other state).
+void reset();
+
 } // namespace Particles
 } // namespace clovo

@@ -34,11 +34,7 @@ protected:
         engine::HarnessConfig cfg;
         cfg.edition = edition;
         h = std::make_unique<engine::TestHarness>(cfg);
-        ASSERT_TRUE(h->ok());
-        DataManager::reset();
-        AdNetwork::reset();
-        Achievements::reset();
-        Main::reset();
+        ASSERT_TRUE(h->ok()); // the harness reset the run's state: nothing of an earlier test is left
         if (audio != "on") {
             json rec = DataManager::defaultRecord(*parseEdition(edition));
             rec["settings"]["audio"] = audio;
@@ -56,12 +52,7 @@ protected:
             engine::timing::update();
         }
     }
-    void TearDown() override {
-        Main::setNetworkTest(nullptr);
-        Main::reset();
-        h.reset();
-        DataManager::reset();
-    }
+    void TearDown() override { h.reset(); }
 };
 
 } // namespace
@@ -139,10 +130,6 @@ TEST_F(StartUp, StepsRunInOrderWithTheirValues) {
     cfg.edition = "lite";
     h = std::make_unique<engine::TestHarness>(cfg);
     ASSERT_TRUE(h->ok());
-    DataManager::reset();
-    AdNetwork::reset();
-    Achievements::reset();
-    Main::reset();
     // Whatever the world was before, start-up sets it up its own way.
     auto& physics = engine::Physics::get();
     physics.setScale(30);

@@ -15,6 +15,7 @@
 #include "scripts/kit/Localizer.h"
 #include "support/LogCapture.h"
 #include "support/Paths.h"
+#include "support/Restore.h"
 
 #include <gtest/gtest.h>
 
@@ -49,12 +50,10 @@ std::shared_ptr<engine::Image> glyph(const TextPtr& t, std::size_t i) {
 class FontTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        savedScale_ = clovo::scale;
         clovo::scale = 1; // plain files, layout factor 1: glyph scale = size
         font = fixtureFont("Fix.fnt");
     }
     void TearDown() override {
-        clovo::scale = savedScale_;
         engine::Files::setResourceDir("");
     }
     TextPtr make(const std::string& text, TextLayout layout = {}, std::optional<double> size = {},
@@ -65,7 +64,7 @@ protected:
     FontPtr font;
 
 private:
-    double savedScale_ = 0.5;
+    testpaths::Restore<double> keepScale_{clovo::scale};
 };
 
 } // namespace

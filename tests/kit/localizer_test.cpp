@@ -10,6 +10,7 @@
 #include "scripts/foundation/Helper.h"
 #include "scripts/kit/Localizer.h"
 #include "support/Paths.h"
+#include "support/Restore.h"
 
 #include <gtest/gtest.h>
 
@@ -55,9 +56,7 @@ struct Runtime {
     engine::TestHarness harness;
     explicit Runtime(const std::string& lang, int w = 960, int h = 640) : harness(config(lang, w, h)) {
         Helper::init();
-        Localizer::reset();
     }
-    ~Runtime() { Localizer::reset(); }
     static engine::HarnessConfig config(const std::string& lang, int w, int h) {
         engine::HarnessConfig c;
         c.lang = lang, c.width = w, c.height = h;
@@ -147,8 +146,7 @@ TEST(Localizer, TextsAreIsoLatin1BytesTheFontsHave) {
 // (128 x 64). Measured with the game's own font at the size the entry gives.
 TEST(Localizer, TextsFitTheBubblesThatShowThem) {
     FontPtr font = gameFont("Vanilla");
-    double saved = clovo::scale;
-    clovo::scale = 1;
+    testpaths::Restore keepScale(clovo::scale, 1.0);
     struct Room {
         std::vector<std::string> keys;
         double width, height;
@@ -175,7 +173,6 @@ TEST(Localizer, TextsFitTheBubblesThatShowThem) {
                 EXPECT_LE(b.yMax - b.yMin, r.height) << l->text;
                 EXPECT_LE(std::count(l->text.begin(), l->text.end(), '\n') + 1, r.maxLines) << l->text;
             }
-    clovo::scale = saved;
 }
 
 TEST(Localizer, DeviceLanguageIsTakenOnceAtFirstUse) {
@@ -190,13 +187,14 @@ TEST(Localizer, DeviceLanguageIsTakenOnceAtFirstUse) {
         EXPECT_EQ(Localizer::getLocalization("Points")->text, c.points) << c.device;
         EXPECT_EQ(Localizer::language(), c.language);
     }
-    // Without a reset the first choice stays for the run, whatever the device says later.
-    Runtime de("de");
-    EXPECT_EQ(Localizer::language(), "de");
+    // A new run asks the device again: the harness resets the module with the rest of the
+    // run's state, without the test calling its reset.
     {
-        engine::TestHarness later(Runtime::config("en", 960, 640));
+        engine::TestHarness first(Runtime::config("de", 960, 640));
         EXPECT_EQ(Localizer::getLocalization("Time")->text, "Zeit");
     }
+    engine::TestHarness later(Runtime::config("en", 960, 640));
+    EXPECT_EQ(Localizer::getLocalization("Time")->text, "Time");
 }
 
 TEST(Localizer, AMissingKeyIsReportedAndShownAsItself) {

@@ -87,7 +87,6 @@ Audio& audio() {
 class SoundTest : public ::testing::Test {
   protected:
     void boot(const std::map<Sfx, double>& lengths = {}) {
-        Sound::reset();
         resources_ = makeResources(::testing::UnitTest::GetInstance()->current_test_info()->name(), lengths);
         engine::HarnessConfig cfg;
         cfg.resourcesDir = resources_.string();
@@ -98,7 +97,6 @@ class SoundTest : public ::testing::Test {
         Sound::unmute();
     }
     void TearDown() override {
-        Sound::reset();
         harness_.reset();
         std::error_code ec;
         fs::remove_all(resources_, ec);
@@ -531,7 +529,6 @@ class StartUpAudio : public SoundTest, public ::testing::WithParamInterface<cons
 
 TEST_P(StartUpAudio, AppliesTheSavedSetting) {
     const std::string setting = GetParam();
-    Sound::reset();
     resources_ = makeResources(std::string("startup-") + setting);
     fs::path docs = testpaths::tempDir(std::string("sound-docs-") + setting);
     std::ofstream(docs / "data.json") << R"({"settings": {"audio": ")" << setting << R"("}})";
@@ -552,9 +549,6 @@ TEST_P(StartUpAudio, AppliesTheSavedSetting) {
     EXPECT_TRUE(audio().isChannelPlaying(click->channel));
     EXPECT_DOUBLE_EQ(audio().getEffectiveVolume(click->channel), setting == "off" ? 0.0 : 0.25);
 
-    clovo::Main::reset();
-    clovo::DataManager::reset();
-    clovo::Achievements::reset();
     harness_.reset();
     fs::remove_all(docs);
 }

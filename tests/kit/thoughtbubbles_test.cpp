@@ -7,6 +7,7 @@
 #include "scripts/kit/Localizer.h"
 #include "scripts/kit/ThoughtBubbles.h"
 #include "support/Paths.h"
+#include "support/Restore.h"
 
 #include <gtest/gtest.h>
 
@@ -118,7 +119,7 @@ TEST(ThoughtBubbleMain, SizeNamesChooseTheCloud) {
 class ThoughtBubbleTest : public ::testing::Test {
   protected:
     std::unique_ptr<engine::TestHarness> h;
-    Edition savedFlavor = Edition::full;
+    testpaths::Restore<Edition> keepFlavor{flavor};
     engine::GroupPtr layer;
 
     void start(const std::string& date = "2026-06-01", int w = 960, int hgt = 640, std::uint64_t seed = 1) {
@@ -129,14 +130,11 @@ class ThoughtBubbleTest : public ::testing::Test {
         h = std::make_unique<engine::TestHarness>(cfg);
         ASSERT_TRUE(h->ok());
         Helper::init();
-        TB::resetThoughtState();
-        savedFlavor = flavor;
         flavor = Edition::full;
         layer = engine::make<engine::Group>();
         engine::Stage::get().root()->insert(layer);
     }
     void TearDown() override {
-        flavor = savedFlavor;
         layer.reset();
         h.reset();
     }

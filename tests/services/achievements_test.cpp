@@ -47,12 +47,10 @@ class AchievementsTest : public ::testing::Test {
         harness_ = std::make_unique<engine::TestHarness>();
         ASSERT_TRUE(harness_->ok());
         clovo::Config::get().load();
-        DataManager::reset();
         DataManager::setEditionOverride(edition);
         clovo::flavor = DataManager::initialize();
         clovo::platform = clovo::Helper::platformFor(platformNameOf(provider));
         clovo::simulator = false;
-        Achievements::reset();
         if (provider != "none") {
             service_ = std::make_shared<SimulatedGameService>(
                 provider == "gamecenter" ? SimulatedGameService::Service::GameCenter
@@ -62,15 +60,10 @@ class AchievementsTest : public ::testing::Test {
         if (initialize) Achievements::initialize();
     }
     void TearDown() override {
-        Achievements::reset();
-        engine::gameservice::install(nullptr);
-        DataManager::setEditionOverride("");
-        DataManager::reset();
+        harness_.reset(); // with the run's state: the module, the save record, the service
         clovo::platform = clovo::Helper::platformFor(engine::device::platformName());
         clovo::simulator = engine::device::isSimulator();
         clovo::Config::get().load();
-        engine::device::setUrlOpener(nullptr);
-        harness_.reset();
     }
 
     void frames(int n = 2) { harness_->frames(n); }
