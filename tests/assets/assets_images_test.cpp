@@ -1,6 +1,7 @@
 // The generated images in build/resources/images, checked against the asset manifest:
 // every row exists at its resolutions with the right pixel size and visible content,
-// tinted art is grey, background tiles join seamlessly in the layout the background
+// keeps its edges clear unless it is meant to fill them, tinted art is grey, the sky's
+// stars are not gold and the black hole reads on a dark sky, background tiles join seamlessly in the layout the background
 // uses, tutorial panels are finished pictures, and the whole data folder stays small.
 
 #include "support/Paths.h"
@@ -20,6 +21,8 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -166,6 +169,201 @@ TEST(AssetImages, TintedArtIsNeutralGrey) {
     std::string list;
     for (auto& c : coloured) list += "  " + c + "\n";
     EXPECT_TRUE(coloured.empty()) << "tinted images with colour of their own:\n" << list;
+}
+
+// ------------------------------------------------------------------ margins
+
+// Which edges of an image may carry ink, and why. Every other image keeps a clear pixel
+// line all round, so nothing looks cut off. The list is taken from the manifest's notes:
+// tiles and masks are full-bleed, round bodies fill their images (body r = half the
+// image), and some parts are joined or anchored at an edge by the game.
+struct MayTouch {
+    const char* prefix; // file name start
+    const char* sides;  // L, R, T, B
+    const char* why;
+};
+const MayTouch kMayTouch[] = {
+    {"background_", "LRTB", "background tiles, full-bleed"},
+    {"border.", "LRTB", "the level border strip, a tile"},
+    {"tutorial_", "LRTB", "instruction panels fill their pictures"},
+    {"regular_planet_", "LRTB", "planet body r = half the image"},
+    {"rubber_planet_small_filling", "LRTB", "planet body r = half the image"},
+    {"rubber_planet_small_outline", "LRTB", "planet body r = half the image"},
+    {"rubber_planet_medium_filling", "LRTB", "planet body r = half the image"},
+    {"rubber_planet_medium_outline", "LRTB", "planet body r = half the image"},
+    {"rubber_planet_big_filling", "LRTB", "planet body r = half the image"},
+    {"rubber_planet_big_outline", "LRTB", "planet body r = half the image"},
+    {"gas_planet_", "LRTB", "planet body r = half the image"},
+    {"moon_", "LRTB", "moon body r = half the image"},
+    {"sun_", "LRTB", "sun body r = half the image"},
+    {"wormhole_", "LRTB", "wormhole disc r = half the image"},
+    {"ring_", "LRTB", "ring band out to D/2; quarter arcs centred on a corner"},
+    {"full_version_", "LRTB", "edition emblem: rosette, its mask and its masked backdrop fill the image"},
+    {"free_version_ribbon", "LRTB", "ribbon across the emblem, its ends under the outline"},
+    {"mass_meter_", "LRTB", "meter frame at the group origin, fill and mask seen through it, 1 px end line"},
+    {"clovo_foreleg", "LRTB", "top-view leg: narrow frame, shoulder under the body"},
+    {"clovo_hindleg", "LRTB", "top-view leg: narrow frame, hip under the body"},
+    {"clovo_tail_", "LRTB", "tail pieces joined end to end and stretched"},
+    {"clovo_pupil_", "LRTB", "pupils: a disc sized to its image"},
+    {"clovo_eyelid_", "LRTB", "eyelids: lid line along the bottom, anchored there"},
+    {"arrow_", "LRTB", "aiming arrow pieces joined end to end, the shaft stretched"},
+    {"tree_", "LRTB", "plants stand on the bottom edge"},
+    {"flower_", "LRTB", "plants stand on the bottom edge"},
+    {"ufo_beam", "LRTB", "beam hangs from the UFO"},
+    {"title_1", "R", "the wordmark runs on into title_2"},
+    {"title_2", "L", "the wordmark comes in from title_1"},
+};
+
+TEST(AssetImages, NothingTouchesTheImageBorderUnlessItIsMeantTo) {
+    std::vector<std::string> cut;
+    for (const Row& r : manifest()) {
+        std::string allowed;
+        if (r.kind == "mask" || r.kind == "tile") allowed = "LRTB";
+        for (const MayTouch& m : kMayTouch)
+            if (r.file.starts_with(m.prefix)) allowed = m.sides;
+        for (const FileAt& f : filesOf(r)) {
+            auto img = load(imageDir() / f.file);
+            if (!img) continue; // reported by the first test
+            std::string sides;
+            auto inkAt = [&](int x, int y) { return img->at(x, y)[3] > 0; };
+            bool L = false, R = false, T = false, B = false;
+            for (int y = 0; y < img->h; ++y) L = L || inkAt(0, y), R = R || inkAt(img->w - 1, y);
+            for (int x = 0; x < img->w; ++x) T = T || inkAt(x, 0), B = B || inkAt(x, img->h - 1);
+            for (auto [on, side] : {std::pair{L, 'L'}, {R, 'R'}, {T, 'T'}, {B, 'B'}})
+                if (on && allowed.find(side) == std::string::npos) sides += side;
+            if (!sides.empty()) cut.push_back(f.file + " (" + sides + ")");
+        }
+    }
+    std::string list;
+    for (auto& c : cut) list += "  " + c + "\n";
+    EXPECT_TRUE(cut.empty()) << "images with ink on an edge they should keep clear (left, right, top, bottom):\n"
+                             << list;
+}
+
+// ------------------------------------------------------------------ reading in play
+
+// Gold is the cowbells' colour: a warm, saturated, bright pixel.
+bool gold(const std::array<std::uint8_t, 4>& p) {
+    const int r = p[0], g = p[1], b = p[2];
+    const int mx = std::max({r, g, b}), mn = std::min({r, g, b});
+    return p[3] > 96 && mx > 150 && r >= g && g > b && (mx - mn) > 0.45 * mx && (g - b) > 0.25 * mx;
+}
+
+// Background stars belong to the sky: pale and without gold, so that only the cowbells
+// look like things to collect.
+TEST(AssetImages, BackgroundStarsAreNotGold) {
+    for (const Row& r : manifest()) {
+        if (!r.file.starts_with("star_") && !r.file.starts_with("background_starfield_")) continue;
+        for (const FileAt& f : filesOf(r)) {
+            auto img = load(imageDir() / f.file);
+            if (!img) continue;
+            int golden = 0;
+            for (const auto& p : img->px) golden += gold(p);
+            EXPECT_EQ(golden, 0) << f.file << " has gold pixels";
+        }
+    }
+    auto bell = loadNamed("cowbell_big", 1);
+    ASSERT_TRUE(bell);
+    int golden = 0;
+    for (const auto& p : bell->px) golden += gold(p);
+    EXPECT_GT(golden, 50) << "the gold test does not see the cowbell's gold";
+}
+
+double luma(const std::array<std::uint8_t, 4>& p) {
+    return (0.2126 * p[0] + 0.7152 * p[1] + 0.0722 * p[2]) / 255.0 * p[3] / 255.0;
+}
+
+// The black hole reads on the darkest sky: its core is the darkest part of it, ringed by a
+// bright rim.
+TEST(AssetImages, BlackHoleIsADarkCoreInABrightRim) {
+    auto img = loadNamed("black_hole", 4);
+    ASSERT_TRUE(img);
+    const double c = img->w / 2.0, k = 4; // body r 24 at 1x
+    double core = 0, rim = 0;
+    int nc = 0, nr = 0;
+    for (int y = 0; y < img->h; ++y)
+        for (int x = 0; x < img->w; ++x) {
+            const double d = std::hypot(x + 0.5 - c, y + 0.5 - c) / k;
+            const auto& p = img->at(x, y);
+            const double v = p[3] < 250 ? 1.0 : luma(p); // a see-through core would show the sky
+            if (d < 16) core += v, ++nc;
+            else if (d > 23 && d < 26) rim += luma(p), ++nr;
+        }
+    core /= nc, rim /= nr;
+    EXPECT_LT(core, 0.05) << "the core is not near black";
+    EXPECT_GT(rim, 0.6) << "no bright rim round the core";
+}
+
+// A stand-in for a level's look until the level scene exists: the starry background with
+// planets of each kind, a black hole, cowbells, asteroids and the cow, composed as the game
+// draws them (fillings tinted, highlights added), written for people to look at.
+TEST(AssetImages, LevelLookPreview) {
+    const int W = 480, H = 320, k = 2;
+    std::vector<double> rgb(static_cast<std::size_t>(W) * H * k * k * 3, 0.0);
+    enum class Blend { over, add };
+    auto put = [&](const std::string& name, double cx, double cy, std::array<double, 3> tint, Blend blend,
+                   double alpha = 1.0) {
+        auto img = loadNamed(name, k);
+        ASSERT_TRUE(img) << name;
+        const int ox = int(std::lround(cx * k - img->w / 2.0)), oy = int(std::lround(cy * k - img->h / 2.0));
+        for (int y = 0; y < img->h; ++y)
+            for (int x = 0; x < img->w; ++x) {
+                const int X = ox + x, Y = oy + y;
+                if (X < 0 || Y < 0 || X >= W * k || Y >= H * k) continue;
+                const std::size_t i = (static_cast<std::size_t>(Y) * W * k + X) * 3;
+                const double a = img->at(x, y)[3] / 255.0 * alpha;
+                for (int ch = 0; ch < 3; ++ch) {
+                    const double v = img->at(x, y)[ch] / 255.0 * tint[size_t(ch)];
+                    rgb[i + ch] = blend == Blend::add ? std::min(1.0, rgb[i + ch] + v * a) : rgb[i + ch] * (1 - a) + v * a;
+                }
+            }
+    };
+    const std::array<double, 3> plain{1, 1, 1}, blue{6 / 255.0, 141 / 255.0, 1.0};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c) {
+            put("background_clouds_" + std::to_string(r % 5) + "_" + std::to_string(c % 5), 64 + 128 * c, 64 + 128 * r,
+                blue, Blend::over);
+            for (int L = 1; L <= 3; ++L)
+                put("background_starfield_" + std::to_string(L) + "_" + std::to_string(r % 3) + "_" + std::to_string(c % 4),
+                    64 + 128 * c, 64 + 128 * r, plain, Blend::add, 0.7);
+        }
+    for (auto [name, x, y] : {std::tuple{"star_big", 20.0, 24.0}, {"star_medium", 300.0, 30.0}, {"star_small", 200.0, 296.0},
+                              {"star_big", 450.0, 190.0}, {"star_medium", 95.0, 300.0}})
+        put(name, x, y, plain, Blend::over);
+    put("rubber_planet_medium_filling", 80, 110, {0.25, 0.85, 0.75}, Blend::over);
+    put("rubber_planet_medium_outline", 80, 110, plain, Blend::over);
+    put("rubber_planet_medium_reflection", 80, 110, plain, Blend::add, 0.5);
+    put("regular_planet_medium_a_filling", 200, 90, {0.85, 0.45, 0.30}, Blend::over);
+    put("regular_planet_medium_a_outline", 200, 90, plain, Blend::over);
+    put("gas_planet_big_a_filling", 335, 125, {0.85, 0.75, 0.30}, Blend::over);
+    put("gas_planet_big_a_outline", 335, 125, plain, Blend::over);
+    put("black_hole", 185, 235, plain, Blend::over);
+    put("regular_planet_big_c_filling", 395, 255, {0.55, 0.55, 0.85}, Blend::over);
+    put("regular_planet_big_c_outline", 395, 255, plain, Blend::over);
+    put("gas_planet_small_c_filling", 282, 262, {0.40, 0.80, 0.90}, Blend::over);
+    put("gas_planet_small_c_outline", 282, 262, plain, Blend::over);
+    put("cowbell_big", 254, 196, plain, Blend::over);
+    put("cowbell_big", 74, 266, plain, Blend::over);
+    put("asteroid_medium_a", 32, 212, plain, Blend::over);
+    put("asteroid_big_b", 456, 136, plain, Blend::over);
+    put("clovo_hindleg", 88, 30, plain, Blend::over);
+    put("clovo_hindleg", 98, 30, plain, Blend::over);
+    put("clovo_foreleg", 86, 48, plain, Blend::over);
+    put("clovo_foreleg", 100, 48, plain, Blend::over);
+    put("clovo_body_top", 93, 36, plain, Blend::over);
+    put("clovo_head_small", 93, 56, plain, Blend::over);
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, W * k, H * k, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_NE(out, nullptr);
+    for (int y = 0; y < H * k; ++y)
+        for (int x = 0; x < W * k; ++x) {
+            const std::size_t i = (static_cast<std::size_t>(y) * W * k + x) * 3;
+            auto* p = static_cast<std::uint8_t*>(out->pixels) + y * out->pitch + 4 * x;
+            for (int ch = 0; ch < 3; ++ch) p[ch] = static_cast<std::uint8_t>(std::lround(rgb[i + ch] * 255));
+            p[3] = 255;
+        }
+    fs::path file = testpaths::screenshots() / "level_look_480x320@2x.png";
+    EXPECT_EQ(IMG_SavePNG(out, file.string().c_str()), 0);
+    SDL_FreeSurface(out);
 }
 
 // ------------------------------------------------------------------ background tiles

@@ -147,4 +147,41 @@ double ArtRandom::next() {
     return (s_ >> 8) / 16777216.0;
 }
 
+void drawInside(cairo_t* cr, const ImageEntry& entry, double margin, const std::function<void(cairo_t*)>& draw) {
+    // Find the ink: draw once at 4 times the units onto a scratch image with room around
+    // the frame for what reaches past it.
+    const double W = entry.width, H = entry.height, k = 4, pad = std::max(W, H) / 2;
+    const int sw = int(std::ceil((W + 2 * pad) * k)), sh = int(std::ceil((H + 2 * pad) * k));
+    cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, sw, sh);
+    cairo_t* sc = cairo_create(scratch);
+    cairo_scale(sc, k, k);
+    cairo_translate(sc, pad, pad);
+    draw(sc);
+    cairo_destroy(sc);
+    cairo_surface_flush(scratch);
+    const unsigned char* d = cairo_image_surface_get_data(scratch);
+    const int stride = cairo_image_surface_get_stride(scratch);
+    int x0 = sw, y0 = sh, x1 = -1, y1 = -1;
+    for (int y = 0; y < sh; ++y)
+        for (int x = 0; x < sw; ++x)
+            if (reinterpret_cast<const std::uint32_t*>(d + y * stride)[x] >> 24) {
+                x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+            }
+    cairo_surface_destroy(scratch);
+    double s = 1, cx = 0, cy = 0, tx = 0, ty = 0;
+    if (x1 >= x0) {
+        const double ix = x0 / k - pad, iy = y0 / k - pad, iw = (x1 + 1 - x0) / k, ih = (y1 + 1 - y0) / k;
+        cx = ix + iw / 2, cy = iy + ih / 2;
+        s = std::min({1.0, (W - 2 * margin) / iw, (H - 2 * margin) / ih});
+        tx = std::clamp(cx, margin + s * iw / 2, W - margin - s * iw / 2);
+        ty = std::clamp(cy, margin + s * ih / 2, H - margin - s * ih / 2);
+    }
+    cairo_save(cr);
+    cairo_translate(cr, tx, ty);
+    cairo_scale(cr, s, s);
+    cairo_translate(cr, -cx, -cy);
+    draw(cr);
+    cairo_restore(cr);
+}
+
 } // namespace art

@@ -52,6 +52,17 @@ bool registerArt(std::string family, const std::string& exactName, DrawFn draw);
     static void ART_CONCAT(artDraw_, __LINE__)([[maybe_unused]] cairo_t * cr,                          \
                                                [[maybe_unused]] const ::art::ImageEntry& entry)
 
+// Like ART, for an image shown a pixel clear of its edges (see drawInside): the drawing is
+// scaled down about its middle just enough when it reaches the border.
+#define ART_INSIDE(family, exactName)                                                                    \
+    static void ART_CONCAT(artDraw_, __LINE__)(cairo_t * cr, const ::art::ImageEntry& entry);             \
+    [[maybe_unused]] static const bool ART_CONCAT(artReg_, __LINE__) = ::art::registerArt(                \
+        #family, exactName, [](cairo_t* cr, const ::art::ImageEntry& entry) {                             \
+            ::art::drawInside(cr, entry, 1.0, [&](cairo_t* c) { ART_CONCAT(artDraw_, __LINE__)(c, entry); }); \
+        });                                                                                                \
+    static void ART_CONCAT(artDraw_, __LINE__)([[maybe_unused]] cairo_t * cr,                            \
+                                               [[maybe_unused]] const ::art::ImageEntry& entry)
+
 // Every manifest row by name, filled in by the generator before drawing starts.
 const ImageEntry* findEntry(const std::string& name);
 void addEntry(const ImageEntry& entry);
@@ -62,6 +73,12 @@ void addEntry(const ImageEntry& entry);
 // images this way so that it always matches them. Answers false for an unknown name.
 bool drawImage(cairo_t* cr, const std::string& name, double cx, double cy, double w, double h,
                const RGB* tint = nullptr, double rotationDeg = 0, double alpha = 1.0);
+
+// Runs `draw` and shows what it drew inside the image with `margin` units clear of every
+// edge: a drawing that already keeps the margin comes out unchanged; one that reaches past
+// it is scaled down about its own middle (and moved in if needed) until it fits. The
+// drawing runs twice (once to find its ink), so it must draw the same both times.
+void drawInside(cairo_t* cr, const ImageEntry& entry, double margin, const std::function<void(cairo_t*)>& draw);
 
 // ------------------------------------------------------------------ style helpers
 

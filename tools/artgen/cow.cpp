@@ -317,8 +317,8 @@ void drawHat(cairo_t* cr, double lw) {
     fillPatternStroke(cr, p, lw);
     for (double x : {9.0, 16.0, 23.0, 30.0}) glint(cr, x, 19.2 - (x - 20) * 0.09, 2.4, 1.3, 0.9);
 }
-ART(cow, "clovo_pointed_hat_big") { drawHat(cr, 2.0); }
-ART(cow, "clovo_pointed_hat_small") {
+ART_INSIDE(cow, "clovo_pointed_hat_big") { drawHat(cr, 2.0); }
+ART_INSIDE(cow, "clovo_pointed_hat_small") {
     cairo_scale(cr, 0.5, 0.5);
     drawHat(cr, 2.6);
 }
@@ -329,8 +329,8 @@ void bobble(cairo_t* cr, double s, double lw) {
     cairo_pattern_t* p = ballShade(c, c, c, {1, 1, 1}, pal::fur, pal::furShade);
     fillPatternStroke(cr, p, lw);
 }
-ART(cow, "clovo_bobble_big") { bobble(cr, 11, 1.5); }
-ART(cow, "clovo_bobble_small") { bobble(cr, 6, 0.9); }
+ART_INSIDE(cow, "clovo_bobble_big") { bobble(cr, 11, 1.5); }
+ART_INSIDE(cow, "clovo_bobble_small") { bobble(cr, 6, 0.9); }
 
 // ------------------------------------------------------------------ tail pieces
 // The tuft at the tail's end grows up from its joint at the bottom centre.
@@ -431,8 +431,8 @@ ART(cow, "arrow_head") {
 }
 
 // ------------------------------------------------------------------ shadows
-ART(cow, "clovo_shadow_small") { softShadow(cr, 20, 8, 19.5, 7.6, 0.85); }
-ART(cow, "clovo_shadow_big") { softShadow(cr, 45.5, 16, 45, 15.5, 0.85); }
+ART(cow, "clovo_shadow_small") { softShadow(cr, 20, 8, 18.8, 6.9, 0.85); }
+ART(cow, "clovo_shadow_big") { softShadow(cr, 45.5, 16, 44.3, 14.8, 0.85); }
 
 // ------------------------------------------------------------------ side view
 // The seated cow, designed facing right in the small body's 45 x 48 frame: the head (a
@@ -454,9 +454,10 @@ void sideBodyPath(cairo_t* cr, double backTop) {
 }
 
 void drawSideBody(cairo_t* cr, double lw, double backTop) {
-    cairo_translate(cr, 45, 46);
-    cairo_scale(cr, 0.95, 0.95);
-    cairo_translate(cr, -45, -46);
+    // a little smaller round the middle, so rump, hoofs and udder keep clear of the edges
+    cairo_translate(cr, 22.5, 24);
+    cairo_scale(cr, 0.94, 0.94);
+    cairo_translate(cr, -22.5, -24);
     // far front leg (folded under the chest, hoof peeking out)
     hoof(cr, 37.0, 40.8, 6.8, 5.4, lw);
     // body
@@ -515,7 +516,7 @@ ART(cow, "clovo_body_side_big") {
 }
 
 // ------------------------------------------------------------------ jaw and grass
-ART(cow, "clovo_jaw") {
+ART_INSIDE(cow, "clovo_jaw") {
     const double lw = 1.8;
     // only the chin shows below the muzzle; the top hides behind the head
     ellipsePath(cr, 9, 9.5, 7.8, 7.4);

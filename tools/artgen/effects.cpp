@@ -50,7 +50,7 @@ ART(effects, "particle_bubble_filling") {
 ART(effects, "particle_bubble_outline") { unionOutline(cr, {{16, 16, 14.6}}, 1.9); }
 
 // ------------------------------------------------------------------ sparkle
-ART(effects, "stardust") {
+ART_INSIDE(effects, "stardust") {
     starPath(cr, 4, 4, 3.7, 0.32, 4, -90);
     cairo_pattern_t* p = ballShade(4, 4, 3.6, {1, 1, 0.92}, pal::goldLight, pal::gold);
     fillPatternStroke(cr, p, 0.7);
@@ -105,7 +105,7 @@ struct Flake {
 };
 
 void flakePath(cairo_t* cr, const Flake& f) {
-    const double c = f.size / 2, R = c - f.arm / 2 - f.rim - 0.1;
+    const double c = f.size / 2, R = c - f.arm / 2 - f.rim - 1.0; // a pixel clear of the edges
     for (int k = 0; k < 6; ++k) {
         double a = rad(-90 + 60 * k);
         double ux = std::cos(a), uy = std::sin(a);

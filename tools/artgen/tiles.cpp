@@ -210,7 +210,7 @@ std::vector<Star> starsOfLayer(int layer) {
     const double cell = layer == 1 ? 22 : layer == 2 ? 40 : 64;
     int cols = static_cast<int>(W / cell), rows = static_cast<int>(H / cell);
     double cw = W / cols, chh = H / rows;
-    const art::RGB white{1.0, 1.0, 1.0}, warm{1.0, 0.93, 0.72}, cool{0.80, 0.88, 1.0}, gold{1.0, 0.84, 0.52};
+    const art::RGB white{1.0, 1.0, 1.0}, warm{1.0, 0.93, 0.72}, cool{0.80, 0.88, 1.0}, cream{1.0, 0.90, 0.78};
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < cols; ++c) {
             double x = (c + rnd.range(0.12, 0.88)) * cw, y = (r + rnd.range(0.12, 0.88)) * chh;
@@ -224,7 +224,7 @@ std::vector<Star> starsOfLayer(int layer) {
             if (roll > keep) continue;
             Star s{};
             s.x = x, s.y = y;
-            s.color = pick < 0.55 ? white : pick < 0.8 ? warm : pick < 0.95 ? cool : gold;
+            s.color = pick < 0.55 ? white : pick < 0.8 ? warm : pick < 0.95 ? cool : cream; // no gold: that is the cowbells' colour
             s.spin = spin;
             if (layer == 1) {
                 s.r = 0.35 + 0.35 * size;

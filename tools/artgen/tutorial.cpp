@@ -8,6 +8,7 @@
 // Sizes inside a panel are about 0.55 of the world's, the cow a little larger so it reads.
 
 #include "ArtKit.h"
+#include "UiArt.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +16,7 @@
 #include <map>
 #include <numbers>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -291,45 +293,67 @@ void hand(cairo_t* cr, double x, double y, double dirDeg, double scale = 1.0, bo
         art::setRGB(cr, fill);
         cairo_fill(cr);
     };
-    // Pointing finger and palm, outlined as one shape.
-    outlined(
-        [&] {
-            cairo_new_path(cr);
-            art::roundedRectPath(cr, -3.3, -0.3, 6.6, 19, 3.3);
-            art::roundedRectPath(cr, -6.5, 11, 15, 15.5, 5.5);
-        },
-        glove, lw * 2);
-    // Light from the top left: the finger's right side in shade.
+    // The hand as one cartoon glove: pointing finger, a round palm with three knuckles on
+    // the right and the thumb sticking out on the left, inked round their union (all the
+    // ink first, then all the fillings over its inner half).
+    using art::ui::ellipsePath;
+    auto handParts = [&](const std::function<void()>& each) {
+        cairo_new_path(cr);
+        art::roundedRectPath(cr, -3.3, -0.3, 6.6, 17, 3.3);
+        each();
+        ellipsePath(cr, 1.4, 19.6, 7.0, 6.6, 0);
+        each();
+        for (auto [kx, ky, kr] : {std::tuple{6.6, 14.8, 2.7}, std::tuple{7.7, 18.8, 2.7}, std::tuple{6.9, 22.8, 2.6}}) {
+            art::circlePath(cr, kx, ky, kr);
+            each();
+        }
+        ellipsePath(cr, -6.0, 16.8, 2.5, 5.0, -32);
+        each();
+    };
+    handParts([&] {
+        art::setRGB(cr, art::ink::outline);
+        cairo_set_line_width(cr, lw * 2);
+        cairo_stroke(cr);
+    });
+    handParts([&] {
+        art::setRGB(cr, glove);
+        cairo_fill(cr);
+    });
+    // shade on the finger's right side and under the knuckles
     art::setRGB(cr, gloveShade);
     cairo_new_path(cr);
     art::roundedRectPath(cr, 0.9, 1.8, 1.6, 10, 0.8);
     cairo_fill(cr);
-    // Three curled fingers stacked on the right, knuckles out.
-    for (int i = 0; i < 3; ++i)
-        outlined(
-            [&] {
-                cairo_new_path(cr);
-                art::roundedRectPath(cr, 1.5, 11.4 + 4.5 * i, 9.8, 4.9, 2.45);
-            },
-            i == 2 ? gloveShade : glove, lw * 1.5);
-    // The thumb, tucked over the front on the left.
+    // creases: between the knuckles, and where the thumb meets the palm
+    art::setRGB(cr, art::ink::outline);
+    cairo_set_line_width(cr, lw * 0.8);
+    for (double ky : {16.8, 20.8}) {
+        cairo_new_path(cr);
+        cairo_move_to(cr, 4.6, ky);
+        cairo_line_to(cr, 8.6, ky + 0.2);
+        cairo_stroke(cr);
+    }
+    cairo_new_path(cr);
+    cairo_move_to(cr, -4.2, 14.2);
+    cairo_curve_to(cr, -3.0, 16.5, -3.2, 19.0, -4.6, 21.0);
+    cairo_stroke(cr);
+    // the cuff: a rolled band, wider than the wrist, with a light roll along its top
     outlined(
         [&] {
             cairo_new_path(cr);
-            cairo_save(cr);
-            cairo_translate(cr, -4.2, 18.5);
-            cairo_rotate(cr, rad(-62));
-            art::roundedRectPath(cr, -6.2, -2.6, 12.4, 5.2, 2.6);
-            cairo_restore(cr);
-        },
-        glove, lw * 1.5);
-    // Cuff.
-    outlined(
-        [&] {
-            cairo_new_path(cr);
-            art::roundedRectPath(cr, -7.5, 25.5, 18, 6.5, 2.4);
+            cairo_move_to(cr, -6.0, 24.8);
+            cairo_line_to(cr, 8.8, 24.8);
+            cairo_line_to(cr, 10.6, 31.6);
+            cairo_line_to(cr, -7.8, 31.6);
+            cairo_close_path(cr);
         },
         gloveShade, lw * 2);
+    art::setRGB(cr, glove);
+    cairo_new_path(cr);
+    cairo_move_to(cr, -5.2, 26.6);
+    cairo_line_to(cr, 8.2, 26.6);
+    cairo_set_line_width(cr, 1.6);
+    cairo_stroke(cr);
     cairo_restore(cr);
 }
 

@@ -13,6 +13,10 @@ using namespace art::ui;
 
 using PathFn = std::function<void(cairo_t*)>;
 
+// Icons sit on round buttons, and a glyph cut at the image's edge looks broken: every
+// icon is shown a pixel clear of its edges.
+#define ICON(exactName) ART_INSIDE(icons, exactName)
+
 // A glyph made of filled shapes and stroked lines. Everything gets one dark rim of width
 // `rim` around it, then the light face on top, so that touching parts merge cleanly.
 struct Glyph {
@@ -93,7 +97,7 @@ void letterGlyph(cairo_t* cr, const ImageEntry& entry, const std::string& text, 
 }
 
 // ------------------------------------------------------------------ HUD buttons
-ART(icons, "icon_pause") {
+ICON("icon_pause") {
     Glyph g;
     g.shapes = [](cairo_t* c) {
         roundedRectPath(c, 8, 6.5, 6, 19, 2.4);
@@ -123,10 +127,10 @@ void restartArrow(cairo_t* cr, double S, double rim) {
     };
     drawGlyph(cr, g, rim, 0, S);
 }
-ART(icons, "icon_restart_small") { restartArrow(cr, 32, 2.0); }
-ART(icons, "icon_restart_big") { restartArrow(cr, 39, 2.3); }
+ICON("icon_restart_small") { restartArrow(cr, 32, 2.0); }
+ICON("icon_restart_big") { restartArrow(cr, 39, 2.3); }
 
-ART(icons, "icon_play") {
+ICON("icon_play") {
     Glyph g;
     g.shapes = [](cairo_t* c) {
         // a plump triangle with rounded corners
@@ -142,7 +146,7 @@ ART(icons, "icon_play") {
     glint(cr, 19, 17, 4, 2.4, 0.7, 35);
 }
 
-ART(icons, "icon_home") {
+ICON("icon_home") {
     Glyph g;
     g.shapes = [](cairo_t* c) {
         roundedRectPath(c, 26, 6.5, 5, 10, 1.2); // chimney
@@ -157,7 +161,7 @@ ART(icons, "icon_home") {
     inkFill(cr);
 }
 
-ART(icons, "icon_level_selection") {
+ICON("icon_level_selection") {
     Glyph g;
     g.shapes = [](cairo_t* c) {
         for (int i = 0; i < 2; ++i)
@@ -180,12 +184,12 @@ void fatArrow(cairo_t* c, double w, double h, bool left) {
     cairo_line_to(c, X(m + 1.5), cy + shaftH / 2);
     cairo_close_path(c);
 }
-ART(icons, "icon_next_level") {
+ICON("icon_next_level") {
     Glyph g;
     g.shapes = [](cairo_t* c) { fatArrow(c, 39, 30, false); };
     drawGlyph(cr, g, 2.3, 3, 27);
 }
-ART(icons, "icon_back") {
+ICON("icon_back") {
     Glyph g;
     g.shapes = [](cairo_t* c) { fatArrow(c, 39, 29, true); };
     drawGlyph(cr, g, 2.3, 3, 26);
@@ -215,8 +219,8 @@ void noteGlyph(cairo_t* cr, double rim) {
     g.lineW = 3.0;
     drawGlyph(cr, g, rim, 3, 36);
 }
-ART(icons, "icon_music_big") { noteGlyph(cr, 2.2); }
-ART(icons, "icon_music_small") {
+ICON("icon_music_big") { noteGlyph(cr, 2.2); }
+ICON("icon_music_small") {
     cairo_scale(cr, 21.0 / 34, 24.0 / 39);
     noteGlyph(cr, 2.8);
 }
@@ -242,8 +246,8 @@ void speakerGlyph(cairo_t* cr, double rim) {
     g.lineW = 2.8;
     drawGlyph(cr, g, rim, 4, 33);
 }
-ART(icons, "icon_speaker_big") { speakerGlyph(cr, 2.2); }
-ART(icons, "icon_speaker_small") {
+ICON("icon_speaker_big") { speakerGlyph(cr, 2.2); }
+ICON("icon_speaker_small") {
     cairo_scale(cr, 24.0 / 39, 23.0 / 37);
     speakerGlyph(cr, 2.8);
 }
@@ -262,8 +266,8 @@ void crossGlyph(cairo_t* cr, double rim) {
     g.lineW = 7.0;
     drawGlyph(cr, g, rim, 6, 33, kRed, kRedDark);
 }
-ART(icons, "icon_cross_big") { crossGlyph(cr, 2.3); }
-ART(icons, "icon_cross_small") {
+ICON("icon_cross_big") { crossGlyph(cr, 2.3); }
+ICON("icon_cross_small") {
     cairo_scale(cr, 24.0 / 39, 24.0 / 39);
     crossGlyph(cr, 3.0);
 }
@@ -291,14 +295,14 @@ void pageGlyph(cairo_t* cr, double rim) {
     }
     inkStroke(cr, 2.0);
 }
-ART(icons, "icon_instructions_big") { pageGlyph(cr, 2.2); }
-ART(icons, "icon_instructions_small") {
+ICON("icon_instructions_big") { pageGlyph(cr, 2.2); }
+ICON("icon_instructions_small") {
     cairo_scale(cr, 16.0 / 26, 24.0 / 39);
     pageGlyph(cr, 2.8);
 }
 
 // ------------------------------------------------------------------ marks
-ART(icons, "icon_no_dark_matter") {
+ICON("icon_no_dark_matter") {
     // the dark matter: a deep violet ball with a swirl
     circlePath(cr, 16, 16, 9.5);
     cairo_pattern_t* p = ballShade(16, 16, 9.5, {0.62, 0.45, 0.86}, {0.30, 0.16, 0.48}, {0.10, 0.05, 0.18});
@@ -321,7 +325,7 @@ ART(icons, "icon_no_dark_matter") {
     drawGlyph(cr, g, 1.3, 3, 29, kRed, kRedDark);
 }
 
-ART(icons, "icon_check") {
+ICON("icon_check") {
     Glyph g;
     g.lines = [](cairo_t* c) {
         cairo_move_to(c, 8, 18.5);
@@ -343,11 +347,11 @@ void chevron(cairo_t* cr, bool right) {
     g.lineW = 9.0;
     drawGlyph(cr, g, 2.8, 5, 59);
 }
-ART(icons, "icon_previous") { chevron(cr, false); }
-ART(icons, "icon_next") { chevron(cr, true); }
+ICON("icon_previous") { chevron(cr, false); }
+ICON("icon_next") { chevron(cr, true); }
 
 // ------------------------------------------------------------------ main menu moons
-ART(icons, "icon_settings") {
+ICON("icon_settings") {
     Glyph g;
     g.shapes = [](cairo_t* c) {
         const double cx = 19.5, cy = 19.5, Ro = 16.2, Ri = 12.2;
@@ -368,7 +372,7 @@ ART(icons, "icon_settings") {
     drawGlyph(cr, g, 2.2, 3, 36);
 }
 
-ART(icons, "icon_info") {
+ICON("icon_info") {
     Glyph g;
     g.shapes = [](cairo_t* c) {
         circlePath(c, 6, 4.8, 2.9);
@@ -377,7 +381,7 @@ ART(icons, "icon_info") {
     drawGlyph(cr, g, 1.7, 2, 22);
 }
 
-ART(icons, "icon_achievements") {
+ICON("icon_achievements") {
     Glyph g;
     g.shapes = [](cairo_t* c) {
         cairo_move_to(c, 6.5, 3.2);
@@ -398,7 +402,7 @@ ART(icons, "icon_achievements") {
     drawGlyph(cr, g, 1.5, 3, 21, {1.0, 0.95, 0.62}, pal::gold);
 }
 
-ART(icons, "icon_leaderboards") {
+ICON("icon_leaderboards") {
     Glyph g;
     g.shapes = [](cairo_t* c) {
         roundedRectPath(c, 2.2, 6.5, 6, 7.5, 1.0);
@@ -408,7 +412,7 @@ ART(icons, "icon_leaderboards") {
     drawGlyph(cr, g, 1.5, 2, 14);
 }
 
-ART(icons, "icon_news") {
+ICON("icon_news") {
     Glyph g;
     g.shapes = [](cairo_t* c) { roundedRectPath(c, 4, 6, 31, 26, 2.5); };
     drawGlyph(cr, g, 2.3, 6, 32);
@@ -425,10 +429,10 @@ ART(icons, "icon_news") {
     inkStroke(cr, 2.0);
 }
 
-ART(icons, "icon_facebook") { letterGlyph(cr, entry, "f", 1.6); }
-ART(icons, "icon_google_plus") { letterGlyph(cr, entry, "g+", 1.5); }
+ICON("icon_facebook") { letterGlyph(cr, entry, "f", 1.6); }
+ICON("icon_google_plus") { letterGlyph(cr, entry, "g+", 1.5); }
 
-ART(icons, "icon_twitter") {
+ICON("icon_twitter") {
     Glyph g;
     g.shapes = [](cairo_t* c) {
         circlePath(c, 15.5, 7.2, 4.3);
@@ -445,7 +449,7 @@ ART(icons, "icon_twitter") {
     inkStroke(cr, 1.1);
 }
 
-ART(icons, "icon_blog") {
+ICON("icon_blog") {
     Glyph g;
     g.shapes = [](cairo_t* c) { circlePath(c, 12, 12, 9.6); };
     drawGlyph(cr, g, 1.6, 2, 22);
@@ -466,7 +470,7 @@ ART(icons, "icon_blog") {
 }
 
 // Game services: bubbles (newer iOS), a joystick (older iOS), a game pad (Android).
-ART(icons, "icon_game_center_new") {
+ICON("icon_game_center_new") {
     Glyph g;
     g.shapes = [](cairo_t* c) {
         circlePath(c, 14, 13.5, 9.5);
@@ -480,7 +484,7 @@ ART(icons, "icon_game_center_new") {
         glint(cr, c.x - c.r * 0.35, c.y - c.r * 0.4, c.r * 0.4, c.r * 0.26, 0.9, -30);
 }
 
-ART(icons, "icon_game_center") {
+ICON("icon_game_center") {
     Glyph g;
     g.shapes = [](cairo_t* c) {
         ellipsePath(c, 19.5, 31, 14, 5.2);
@@ -499,7 +503,7 @@ ART(icons, "icon_game_center") {
     inkStroke(cr, 1.2);
 }
 
-ART(icons, "icon_google_play_game_services") {
+ICON("icon_google_play_game_services") {
     Glyph g;
     g.shapes = [](cairo_t* c) {
         cairo_move_to(c, 10, 4.5);
@@ -637,38 +641,55 @@ void trailBubble(cairo_t* cr, double s) {
     fillPatternStroke(cr, p, lw);
     glint(cr, c - r * 0.38, c - r * 0.4, r * 0.32, r * 0.2, 0.9, -35);
 }
-ART(bubbles, "thought_bubble_tiny") { trailBubble(cr, 8); }
-ART(bubbles, "thought_bubble_extrasmall") { trailBubble(cr, 13); }
-ART(bubbles, "thought_bubble_small") { trailBubble(cr, 20); }
-ART(bubbles, "thought_bubble_medium") { trailBubble(cr, 32); }
-ART(bubbles, "thought_bubble_big") { trailBubble(cr, 51); }
+ART_INSIDE(bubbles, "thought_bubble_tiny") { trailBubble(cr, 8); }
+ART_INSIDE(bubbles, "thought_bubble_extrasmall") { trailBubble(cr, 13); }
+ART_INSIDE(bubbles, "thought_bubble_small") { trailBubble(cr, 20); }
+ART_INSIDE(bubbles, "thought_bubble_medium") { trailBubble(cr, 32); }
+ART_INSIDE(bubbles, "thought_bubble_big") { trailBubble(cr, 51); }
 
-void cloudBubble(cairo_t* cr, double W, double H, double bump, double lw, std::uint32_t seed) {
+// `n` is the squareness of the curve the bumps sit on: 2 an ellipse, larger values a
+// rounder-cornered square (the large bubble holds a rectangular tutorial panel, whose
+// corners must stay inside its scallops).
+void cloudBubble(cairo_t* cr, double W, double H, double bump, double lw, std::uint32_t seed, double n = 2) {
     const double cx = W / 2, cy = H / 2;
     const double a = W / 2 - bump - 0.5, b = H / 2 - bump - 0.5;
+    auto curve = [&](double t) {
+        const double c = std::cos(t), s = std::sin(t);
+        return std::pair{cx + a * std::copysign(std::pow(std::fabs(c), 2 / n), c),
+                         cy + b * std::copysign(std::pow(std::fabs(s), 2 / n), s)};
+    };
     // bumps evenly along the ellipse's perimeter
     const int samples = 720;
     std::vector<double> len(samples + 1, 0.0);
     for (int i = 1; i <= samples; ++i) {
         double t0 = 2 * kPi * (i - 1) / samples, t1 = 2 * kPi * i / samples;
-        len[i] = len[i - 1] + std::hypot(a * (std::cos(t1) - std::cos(t0)), b * (std::sin(t1) - std::sin(t0)));
+        auto [x0, y0] = curve(t0);
+        auto [x1, y1] = curve(t1);
+        len[i] = len[i - 1] + std::hypot(x1 - x0, y1 - y0);
     }
-    int n = std::max(6, static_cast<int>(std::round(len[samples] / (bump * 1.25))));
+    int bumps = std::max(6, static_cast<int>(std::round(len[samples] / (bump * 1.25))));
     ArtRandom rnd(seed);
     std::vector<Circle> cs;
     int j = 0;
-    for (int k = 0; k < n; ++k) {
-        double target = len[samples] * (k + 0.5) / n;
+    for (int k = 0; k < bumps; ++k) {
+        double target = len[samples] * (k + 0.5) / bumps;
         while (j < samples && len[j] < target) ++j;
         double t = 2 * kPi * j / samples;
         double r = bump * rnd.range(0.9, 1.08);
-        double px = cx + a * std::cos(t), py = cy + b * std::sin(t);
-        // keep every bump inside the image
-        px = std::clamp(px, r + 0.3, W - r - 0.3);
-        py = std::clamp(py, r + 0.3, H - r - 0.3);
+        auto [px, py] = curve(t);
+        // keep every bump a pixel inside the image
+        px = std::clamp(px, r + 1.0, W - r - 1.0);
+        py = std::clamp(py, r + 1.0, H - r - 1.0);
         cs.push_back({px, py, r});
     }
-    auto middle = [&](cairo_t* c) { ellipsePath(c, cx, cy, a, b); };
+    auto middle = [&](cairo_t* c) {
+        for (int i = 0; i < samples; ++i) {
+            auto [x, y] = curve(2 * kPi * i / samples);
+            if (i == 0) cairo_move_to(c, x, y);
+            else cairo_line_to(c, x, y);
+        }
+        cairo_close_path(c);
+    };
     // filling
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
     unionPath(cr, cs);
@@ -696,9 +717,9 @@ void cloudBubble(cairo_t* cr, double W, double H, double bump, double lw, std::u
     cairo_pop_group_to_source(cr);
     cairo_paint(cr);
 }
-ART(bubbles, "thought_bubble_main_tiny") { cloudBubble(cr, 128, 64, 11, 2.2, 3); }
-ART(bubbles, "thought_bubble_main_small") { cloudBubble(cr, 128, 128, 13, 2.4, 5); }
-ART(bubbles, "thought_bubble_main_big") { cloudBubble(cr, 256, 192, 19, 3.0, 7); }
-ART(bubbles, "thought_bubble_main_large") { cloudBubble(cr, 256, 256, 20, 3.0, 9); }
+ART_INSIDE(bubbles, "thought_bubble_main_tiny") { cloudBubble(cr, 128, 64, 11, 2.2, 3); }
+ART_INSIDE(bubbles, "thought_bubble_main_small") { cloudBubble(cr, 128, 128, 13, 2.4, 5); }
+ART_INSIDE(bubbles, "thought_bubble_main_big") { cloudBubble(cr, 256, 192, 19, 3.0, 7); }
+ART(bubbles, "thought_bubble_main_large") { cloudBubble(cr, 256, 256, 20, 3.0, 9, 3.2); }
 
 } // namespace

@@ -85,9 +85,13 @@ void drawWords(cairo_t* cr, const std::vector<Word>& words, double size, double 
 // The wordmark "Clovo Drifto" is split after "Dr": the dot of the i is the game's spinning
 // star (star_big, 5 right of title_2's left edge, 12 above its centre), so title_2 starts
 // with a dotless i whose stem is centred 5 from its left edge.
+// "ıfto" must fit title_2's 64 px, which squeezes "Drıfto"; "Clovo" is a word of its own
+// and is set a little larger and wider, so that the wordmark's ink spans the whole row
+// (title_1 and title_2 together) and the title stands centred.
 struct TitleLayout {
     double size, sx;
-    double x1Clovo, x1Dr; // pens in title_1 (unsqueezed units)
+    double sizeClovo, sxClovo;
+    double x1Clovo, x1Dr; // pens in title_1 (unsqueezed units of their own word)
     double x2;            // pen of "ıfto" in title_2 (unsqueezed units)
 };
 
@@ -111,14 +115,24 @@ TitleLayout titleLayout(cairo_t* cr) {
     double inkRight2 = 256 + (L.x2 + stemL) * L.sx; // where the ı's ink starts, in title_1 pixels
     double rRight = inkRight2 - gap * L.sx;
     double pen = rRight / L.sx - (one.x_bearing + one.width);
-    L.x1Clovo = pen;
     L.x1Dr = pen + clovoSp.x_advance;
+    // "Clovo" fills title_1 up to a rim and a pixel from its left edge, keeping the word gap
+    auto clovo = textExtents(cr, "Clovo", s);
+    auto dr = textExtents(cr, "Dr", s);
+    double drInk = (L.x1Dr + dr.x_bearing) * L.sx;
+    double wordGap = (clovoSp.x_advance + dr.x_bearing - (clovo.x_bearing + clovo.width)) * L.sx;
+    L.sizeClovo = s * 1.05;
+    auto big = textExtents(cr, "Clovo", L.sizeClovo);
+    double right = drInk - wordGap;
+    L.sxClovo = std::min(1.2, (right - kTitleRim - 1.5) / big.width);
+    L.x1Clovo = right / L.sxClovo - (big.x_bearing + big.width);
     return L;
 }
 
 ART(titles, "title_1") {
     auto L = titleLayout(cr);
-    drawWords(cr, {{"Clovo", L.x1Clovo, kCreamTop, kCreamBottom}, {"Dr", L.x1Dr, kGoldTop, kGoldBottom}}, L.size, L.sx);
+    drawWords(cr, {{"Clovo", L.x1Clovo, kCreamTop, kCreamBottom}}, L.sizeClovo, L.sxClovo);
+    drawWords(cr, {{"Dr", L.x1Dr, kGoldTop, kGoldBottom}}, L.size, L.sx);
 }
 
 ART(titles, "title_2") {
@@ -162,7 +176,7 @@ ART(titles, "the_end") {
     drawWords(cr, {{"The", pen, kCreamTop, kCreamBottom}, {"End", pen + th.x_advance, kGoldTop, kGoldBottom}}, s, sx);
 }
 
-ART(titles, "question_mark") {
+ART_INSIDE(titles, "question_mark") {
     const double s = titleSize(cr);
     auto e = textExtents(cr, "?", s);
     double sx = std::min(1.0, (20 - 2 * kTitleRim - 1) / e.width);
@@ -171,7 +185,7 @@ ART(titles, "question_mark") {
 }
 
 // The studio: Moo Moon Games, a crescent moon with a cow's spot before the name.
-ART(titles, "logo") {
+ART_INSIDE(titles, "logo") {
     // moon
     cairo_save(cr);
     cairo_push_group(cr);
@@ -363,27 +377,27 @@ void padlock(cairo_t* cr, double rim) {
 }
 
 ART(menus, "lock_big") { padlock(cr, 2.0); }
-ART(menus, "lock_small") {
+ART_INSIDE(menus, "lock_small") {
     cairo_scale(cr, 20.0 / 37, 32.0 / 64);
     padlock(cr, 2.7);
 }
 
 // ------------------------------------------------------------------ page dots
 ART(menus, "dot_filling_white") {
-    circlePath(cr, 8, 8, 7.0);
-    cairo_pattern_t* p = ballShade(8, 8, 7, {1, 1, 1}, {1, 1, 1}, {0.90, 0.90, 0.90});
+    circlePath(cr, 8, 8, 6.3);
+    cairo_pattern_t* p = ballShade(8, 8, 6.3, {1, 1, 1}, {1, 1, 1}, {0.90, 0.90, 0.90});
     cairo_set_source(cr, p);
     cairo_fill(cr);
     cairo_pattern_destroy(p);
 }
 ART(menus, "dot_filling_grey") {
-    circlePath(cr, 8, 8, 7.0);
-    cairo_pattern_t* p = ballShade(8, 8, 7, {0.66, 0.66, 0.66}, {0.52, 0.52, 0.52}, {0.40, 0.40, 0.40});
+    circlePath(cr, 8, 8, 6.3);
+    cairo_pattern_t* p = ballShade(8, 8, 6.3, {0.66, 0.66, 0.66}, {0.52, 0.52, 0.52}, {0.40, 0.40, 0.40});
     cairo_set_source(cr, p);
     cairo_fill(cr);
     cairo_pattern_destroy(p);
 }
-ART(menus, "dot_outline") { unionOutline(cr, {{8, 8, 7.7}}, 1.7); }
+ART(menus, "dot_outline") { unionOutline(cr, {{8, 8, 7.0}}, 1.7); } // a pixel clear of the edges
 
 // ------------------------------------------------------------------ edition emblem
 // A rosette: the outline's scalloped ring, the mask filling its inside, a sunburst behind
@@ -408,10 +422,7 @@ ART(emblem, "full_version_outline") {
     rosettePath(cr, 50.5, 3.4);
     setRGB(cr, ink::outline);
     cairo_fill(cr);
-    circlePath(cr, 50.5, 50.5, 41.8);
-    circlePath(cr, 50.5, 50.5, 40.4);
-    cairo_set_source_rgba(cr, 0.11, 0.10, 0.14, 0.55);
-    cairo_fill(cr);
+    // (the inner ring lies in the backdrop, behind the cow, not over it)
 }
 
 ART(emblem, "full_version_mask") {
@@ -446,6 +457,14 @@ ART(emblem, "full_version_background") {
     cairo_fill(cr);
     cairo_pattern_destroy(p);
     glint(cr, c, c, 26, 26, 0.5);
+    // the emblem's inner ring (r 41 of the 101 outline), behind the cow; round, so turning
+    // the backdrop does not move it
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    circlePath(cr, c, c, 41.8);
+    circlePath(cr, c, c, 40.4);
+    cairo_set_source_rgba(cr, 0.11, 0.10, 0.14, 0.55);
+    cairo_fill(cr);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
 }
 
 // The big seated cow, built from its own images, looking out of the emblem.
@@ -484,7 +503,7 @@ ART(emblem, "free_version_ribbon") {
 }
 
 // ------------------------------------------------------------------ UFO
-ART(story, "ufo") {
+ART_INSIDE(story, "ufo") {
     const double lw = 2.0;
     // glass dome
     cairo_new_path(cr);
@@ -595,7 +614,7 @@ ART(story, "ufo_beam") {
     cairo_path_destroy(cone);
 }
 
-ART(story, "ufo_air_filter") {
+ART_INSIDE(story, "ufo_air_filter") {
     const double lw = 1.6;
     // housing
     roundedRectPath(cr, 2, 3, 29, 26, 4);

@@ -13,28 +13,47 @@ constexpr RGB kBark{0.55, 0.34, 0.18}, kBarkDark{0.38, 0.22, 0.12};
 
 // ------------------------------------------------------------------ grass planets
 
-// A tuft of grass standing on the rim: three blades, drawn over the planet's outline.
-void tuftPath(cairo_t* cr, double w, double h, double lean, bool closed) {
-    cairo_new_path(cr);
-    cairo_move_to(cr, -w, 0);
-    cairo_curve_to(cr, -0.75 * w, -0.2 * h, -0.75 * w + lean * 0.5, -0.45 * h, -0.62 * w + lean * 0.6, -0.62 * h);
-    cairo_curve_to(cr, -0.5 * w, -0.4 * h, -0.35 * w, -0.25 * h, -0.22 * w, -0.18 * h);
-    cairo_curve_to(cr, -0.2 * w, -0.5 * h, -0.1 * w + lean * 0.6, -0.8 * h, lean, -h);
-    cairo_curve_to(cr, 0.12 * w + lean * 0.5, -0.7 * h, 0.2 * w, -0.4 * h, 0.24 * w, -0.18 * h);
-    cairo_curve_to(cr, 0.36 * w, -0.3 * h, 0.48 * w, -0.42 * h, 0.6 * w + lean * 0.5, -0.56 * h);
-    cairo_curve_to(cr, 0.7 * w, -0.35 * h, 0.8 * w, -0.15 * h, w, 0);
-    if (closed) {
-        cairo_line_to(cr, w, 0.32 * h);
-        cairo_line_to(cr, -w, 0.32 * h);
-        cairo_close_path(cr);
+// A soft, rounded tuft of grass sitting on the rim (the rim's centre line is y = 0, the tuft
+// grows towards -y): three round lobes, the middle one highest, filled with `fill` and
+// inked round their union. Only what lies above the rim is drawn, so the planet's own rim
+// line runs on beneath it.
+void roundTuft(cairo_t* cr, double w, double h, double lean, cairo_pattern_t* fill, double inkW) {
+    struct Lobe {
+        double x, y, r;
+    };
+    const double rm = 0.5 * w, rs = 0.4 * w;
+    const Lobe lobes[] = {{-0.6 * w + lean * 0.3, -0.7 * h + rs, rs}, {lean * 0.5, -h + rm, rm}, {0.6 * w + lean * 0.3, -0.7 * h + rs, rs}};
+    cairo_save(cr);
+    cairo_rectangle(cr, -2 * w, -2 * h - inkW, 4 * w, 2 * h + inkW - inkW * 0.3);
+    cairo_clip(cr);
+    // ink first (its inner half is covered by the fills), so the union keeps one outline
+    for (const Lobe& l : lobes) {
+        circlePath(cr, l.x, l.y, l.r);
+        setRGB(cr, ink::outline);
+        cairo_set_line_width(cr, inkW);
+        cairo_stroke(cr);
     }
+    for (const Lobe& l : lobes) circlePath(cr, l.x, l.y, l.r);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    cairo_set_source(cr, fill);
+    cairo_fill(cr);
+    // a light tip on each lobe
+    for (const Lobe& l : lobes) {
+        cairo_new_path(cr);
+        cairo_arc(cr, l.x, l.y, l.r * 0.6, rad(215), rad(290));
+        cairo_set_source_rgba(cr, 1, 1, 0.8, 0.45);
+        cairo_set_line_width(cr, inkW * 0.45);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        cairo_stroke(cr);
+    }
+    cairo_restore(cr);
 }
 
 // A grass planet centred in a box of size S: body radius R, blades of height `blade`.
 void drawGrassPlanet(cairo_t* cr, double S, double R, double blade, double lw, int detail, bool halo) {
     const double c = S / 2;
     if (halo) {
-        cairo_pattern_t* h = cairo_pattern_create_radial(c, c, R, c, c, S / 2);
+        cairo_pattern_t* h = cairo_pattern_create_radial(c, c, R, c, c, S / 2 - 1);
         cairo_pattern_add_color_stop_rgba(h, 0.0, 0.85, 1.0, 0.55, 0.55);
         cairo_pattern_add_color_stop_rgba(h, 0.5, 0.75, 1.0, 0.45, 0.22);
         cairo_pattern_add_color_stop_rgba(h, 1.0, 0.70, 1.0, 0.40, 0.0);
@@ -104,14 +123,16 @@ void drawGrassPlanet(cairo_t* cr, double S, double R, double blade, double lw, i
         double a = 2 * kPi * (i + trnd.range(-0.18, 0.18)) / n;
         double h = blade * trnd.range(0.8, 1.1), w = blade * trnd.range(1.15, 1.35);
         double lean = blade * trnd.range(-0.25, 0.25);
+        const double tx = c + (R - lw / 2) * std::cos(a), ty = c + (R - lw / 2) * std::sin(a);
         cairo_save(cr);
-        cairo_set_source(cr, body);
-        cairo_translate(cr, c + (R - lw / 2) * std::cos(a), c + (R - lw / 2) * std::sin(a));
+        cairo_translate(cr, tx, ty);
         cairo_rotate(cr, a + kPi / 2);
-        tuftPath(cr, w, h, lean, true);
-        cairo_fill(cr);
-        tuftPath(cr, w, h, lean, false);
-        strokeInk(cr, lw * 0.5);
+        // the body's shading stays in the planet's frame
+        cairo_matrix_t toPlanet;
+        cairo_matrix_init_translate(&toPlanet, tx, ty);
+        cairo_matrix_rotate(&toPlanet, a + kPi / 2);
+        cairo_pattern_set_matrix(body, &toPlanet);
+        roundTuft(cr, w, h * 0.8, lean * 0.5, body, lw);
         cairo_restore(cr);
     }
     cairo_pattern_destroy(body);
@@ -119,10 +140,10 @@ void drawGrassPlanet(cairo_t* cr, double S, double R, double blade, double lw, i
 
 ART(grass, "grass_planet_small") { drawGrassPlanet(cr, entry.width, 33, 5.5, bodyLine(64), 1, true); }
 ART(grass, "grass_planet_big") { drawGrassPlanet(cr, entry.width, 117, 10, 5.0, 3, false); }
-ART(grass, "grass_planet_tiny") { drawGrassPlanet(cr, entry.width, 9.5, 2.2, 1.3, 0, false); }
+ART_INSIDE(grass, "grass_planet_tiny") { drawGrassPlanet(cr, entry.width, 9.5, 2.2, 1.3, 0, false); }
 
 // Off-screen pin: a round head that holds the tiny grass planet, pointing down at rotation 0.
-ART(grass, "grass_planet_marker") {
+ART_INSIDE(grass, "grass_planet_marker") {
     const double W = entry.width, H = entry.height, lw = 2.0;
     const double cx = W / 2, cy = H / 2 - 4, hr = W / 2 - lw / 2 - 0.3;
     const double tipY = H - lw / 2 - 0.3;
@@ -425,19 +446,19 @@ ART(grass, "flower_e") { // pink blossom with two leaves
 
 // ------------------------------------------------------------------ blossoms (top view)
 
-ART(grass, "blossom_a") {
+ART_INSIDE(grass, "blossom_a") {
     const double c = entry.width / 2;
     petals(cr, c, c, 5, 3.7, 3.1, -kPi / 2, {1.0, 0.72, 0.86}, {0.92, 0.38, 0.62}, 1.0);
     centreDot(cr, c, c, 2.3, {1.0, 0.85, 0.25}, 1.0);
 }
 
-ART(grass, "blossom_b") {
+ART_INSIDE(grass, "blossom_b") {
     const double c = entry.width / 2;
     petals(cr, c, c, 6, 4.0, 2.7, 0.0, {1, 1, 1}, {0.78, 0.82, 0.90}, 1.0);
     centreDot(cr, c, c, 2.4, {1.0, 0.62, 0.12}, 1.0);
 }
 
-ART(grass, "blossom_c") {
+ART_INSIDE(grass, "blossom_c") {
     const double c = entry.width / 2;
     petals(cr, c, c, 5, 3.8, 2.9, 0.3, {0.62, 0.80, 1.0}, {0.30, 0.48, 0.92}, 1.0);
     petals(cr, c, c, 5, 2.0, 1.7, 0.3 + kPi / 5, {0.85, 0.92, 1.0}, {0.55, 0.68, 0.95}, 0.8);

@@ -91,7 +91,7 @@ void drawWhiteHole(cairo_t* cr, const ImageEntry& entry) {
     const double S = entry.width, c = S / 2, lw = bodyLine(64);
     const double core = 26;
     const double twist = 2.6;
-    cairo_pattern_t* h = cairo_pattern_create_radial(c, c, core * 0.8, c, c, c);
+    cairo_pattern_t* h = cairo_pattern_create_radial(c, c, core * 0.8, c, c, c - 1.5);
     cairo_pattern_add_color_stop_rgba(h, 0.0, 0.95, 0.98, 1.0, 0.95);
     cairo_pattern_add_color_stop_rgba(h, 0.45, 0.70, 0.88, 1.0, 0.45);
     cairo_pattern_add_color_stop_rgba(h, 1.0, 0.55, 0.75, 1.0, 0.0);
@@ -150,7 +150,7 @@ void drawWhiteHole(cairo_t* cr, const ImageEntry& entry) {
 void drawBlackHole(cairo_t* cr, const ImageEntry& entry) {
     const double S = entry.width, c = S / 2, core = 24;
     const double twist = -2.6; // turns clockwise, so its arms trail anticlockwise outwards
-    cairo_pattern_t* h = cairo_pattern_create_radial(c, c, core * 0.9, c, c, c);
+    cairo_pattern_t* h = cairo_pattern_create_radial(c, c, core * 0.9, c, c, c - 1.5);
     cairo_pattern_add_color_stop_rgba(h, 0.0, 0.62, 0.30, 0.95, 0.9);
     cairo_pattern_add_color_stop_rgba(h, 0.3, 0.42, 0.14, 0.74, 0.55);
     cairo_pattern_add_color_stop_rgba(h, 1.0, 0.20, 0.05, 0.40, 0.0);
