@@ -32,7 +32,8 @@ std::shared_ptr<engine::Rect> shutter();
 std::shared_ptr<engine::Rect> createShutter(double r, double g, double b, double alpha);
 
 // Resets the background colour to black and removes every child of the top view, last
-// first (the shutter, a loading screen, anything else); the shutter becomes nothing.
+// first (the shutter, a loading screen with its font, anything else); the shutter becomes
+// nothing.
 void destroyShutter();
 
 } // namespace clovo

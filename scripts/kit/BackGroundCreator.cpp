@@ -53,7 +53,10 @@ std::shared_ptr<Background> create(const std::string& color, bool stars, const s
     if (color == "random") c = &ColorPalette::regularColorsIndexed()[kRandomChoices[engine::random(0, 5)] - 1];
     else if (auto it = ColorPalette::regularColors().find(color); it != ColorPalette::regularColors().end())
         c = &it->second;
-    if (!c) c = &ColorPalette::regularColors().at("blue");
+    if (!c) {
+        if (!color.empty()) ColorPalette::reportUnknown(color, "blue");
+        c = &ColorPalette::regularColors().at("blue");
+    }
 
     auto bg = std::make_shared<Background>();
     bg->name = "background";

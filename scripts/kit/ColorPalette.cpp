@@ -1,5 +1,7 @@
 #include "scripts/kit/ColorPalette.h"
 
+#include "platform/Log.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -75,10 +77,17 @@ const ColorRecord* find(const std::string& name) {
     return nullptr;
 }
 
+void reportUnknown(const std::string& name, const std::string& instead) {
+    engine::log("Colour \"" + name + "\" is not in the palette; using " + instead);
+}
+
 const ColorRecord& nextColor(const std::string& name) {
     auto& t = tables();
     auto it = t.regular.find(name);
-    if (it == t.regular.end()) return t.indexed.front();
+    if (it == t.regular.end()) {
+        reportUnknown(name, t.indexed.front().name);
+        return t.indexed.front();
+    }
     return t.indexed[it->second.index % 19];
 }
 
@@ -137,6 +146,8 @@ ColorRecord mixColors(const std::string& a, const std::string& b, double t) {
     if (!g_mix.valid || g_mix.a != a || g_mix.b != b) {
         const ColorRecord* ca = find(a);
         const ColorRecord* cb = find(b);
+        if (!ca) reportUnknown(a, "black");
+        if (!cb && (ca || b != a)) reportUnknown(b, "black");
         ColorRecord black;
         HSV ha = toHSV(ca ? *ca : black), hb = toHSV(cb ? *cb : black);
         double d1, d2;

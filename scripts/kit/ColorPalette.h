@@ -32,15 +32,20 @@ const std::map<std::string, ColorRecord>& specialColors();
 const ColorRecord* find(const std::string& name);
 
 // The regular colour after this one on the ring (after index 19 comes index 1). An
-// unknown name answers the first colour.
+// unknown name answers the first colour (yellow), with one console line.
 const ColorRecord& nextColor(const std::string& name);
 
 // Hue turned by 180 degrees, same saturation and value (r, g, b only).
 ColorRecord getComplement(const ColorRecord& c);
 
 // Between colours A and B through HSV, turning the hue the short way round: t = 0 gives
-// A, t = 1 gives B (both as rounded through HSV). Remembers the last pair of names.
+// A, t = 1 gives B (both as rounded through HSV). Remembers the last pair of names. An
+// unknown name counts as black, with one console line when the pair is taken up.
 ColorRecord mixColors(const std::string& a, const std::string& b, double t);
+
+// The console line for a colour name the palette does not hold, naming what is used
+// instead: Colour "greem" is not in the palette; using blue
+void reportUnknown(const std::string& name, const std::string& instead);
 
 HSV toHSV(const ColorRecord& c);   // whole-number hue, saturation and value
 ColorRecord fromHSV(const HSV& hsv);

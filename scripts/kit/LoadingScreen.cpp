@@ -11,10 +11,12 @@ namespace {
 std::weak_ptr<engine::Group> g_screen;
 FontPtr g_font;
 
-void releaseFont() {
-    if (g_font) g_font->dispose();
-    g_font.reset();
+void release(const FontPtr& font) {
+    if (font && !font->disposed) font->dispose();
+    if (g_font == font) g_font.reset();
 }
+
+void releaseFont() { release(g_font); }
 } // namespace
 
 engine::GroupPtr get() {
@@ -42,6 +44,12 @@ engine::GroupPtr create() {
                                        TextLayout::centered(), g_font, 1.0, false, "c");
     text->name = "loadingText";
 
+    // However the screen leaves the top view (destroy, destroyShutter when a level restarts,
+    // a second create), its font goes with it.
+    screen->addEventListener("finalize", [font = g_font](engine::Event&) {
+        release(font);
+        return false;
+    });
     if (auto top = getTopView()) top->insert(screen);
     g_screen = screen;
     return screen;

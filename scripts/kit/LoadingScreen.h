@@ -21,7 +21,8 @@ engine::GroupPtr create();
 // The loading screen while it exists, otherwise nullptr.
 engine::GroupPtr get();
 // Removes every child of the top view, last first (a shutter there goes too), forgets
-// the loading screen and releases its font.
+// the loading screen and releases its font. The font goes with the screen however it
+// leaves the top view (destroyShutter too).
 void destroy();
 
 // The font loaded for the screen (nullptr when none is up); tests look at it.

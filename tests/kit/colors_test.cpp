@@ -2,6 +2,7 @@
 #include "scripts/kit/BackGroundCreator.h"
 #include "scripts/kit/ColorPalette.h"
 #include "scripts/foundation/Helper.h"
+#include "support/LogCapture.h"
 #include "support/Paths.h"
 
 #include <gtest/gtest.h>
@@ -142,4 +143,30 @@ TEST_F(BackgroundTest, DecemberHasTwinklingSnowflakesInsteadOfStars) {
     }
     EXPECT_GT(alphas.size(), 5u); // it twinkles
     h->screenshot((testpaths::screenshots() / "background_december.png").string());
+}
+
+// A colour name the palette does not hold still gives a colour, and one console line says
+// which; a blend that goes on with the same pair frame after frame says it once.
+TEST_F(BackgroundTest, UnknownColourNamesSayWhatIsUsedInstead) {
+    start("2026-06-01");
+    using testpaths::LogCapture;
+    {
+        LogCapture log;
+        EXPECT_EQ(BackGroundCreator::create("greem")->colorName, "blue");
+        EXPECT_EQ(log.lines, std::vector<std::string>{"Colour \"greem\" is not in the palette; using blue"});
+    }
+    {
+        LogCapture log;
+        EXPECT_EQ(BackGroundCreator::create("")->colorName, "blue"); // no colour asked for: blue, silently
+        EXPECT_EQ(ColorPalette::nextColor("blu").name, "yellow");
+        EXPECT_EQ(log.lines, std::vector<std::string>{"Colour \"blu\" is not in the palette; using yellow"});
+    }
+    {
+        LogCapture log;
+        for (double t = 0; t <= 1; t += 0.25) ColorPalette::mixColors("blue", "gren", t);
+        expectColour(ColorPalette::mixColors("blue", "gren", 1), {0, 0, 0}, "towards black");
+        ColorPalette::mixColors("nope", "nope", 0.5);
+        EXPECT_EQ(log.lines, (std::vector<std::string>{"Colour \"gren\" is not in the palette; using black",
+                                                      "Colour \"nope\" is not in the palette; using black"}));
+    }
 }

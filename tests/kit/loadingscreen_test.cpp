@@ -112,12 +112,20 @@ TEST(LoadingScreen, DestroyClearsTheTopViewShutterIncludedAndReleasesTheFont) {
     EXPECT_TRUE(font->disposed);
 }
 
-TEST(LoadingScreen, GoneWhenTheShutterTakesTheTopViewDown) {
+TEST(LoadingScreen, GoneWithItsFontWhenTheShutterTakesTheTopViewDown) {
     Runtime rt(config(960, 640, "en"));
     ASSERT_TRUE(rt.harness.ok());
     LoadingScreen::create();
+    FontPtr font = LoadingScreen::font();
+    ASSERT_TRUE(font);
     destroyShutter();
     EXPECT_EQ(LoadingScreen::get(), nullptr); // a restart behind the shutter begins at once
+    EXPECT_TRUE(font->disposed);
+    // The next screen has a font of its own, which stays until that screen goes.
+    LoadingScreen::create();
+    ASSERT_TRUE(LoadingScreen::font());
+    EXPECT_NE(LoadingScreen::font(), font);
+    EXPECT_FALSE(LoadingScreen::font()->disposed);
 }
 
 TEST(LoadingScreen, ASecondCreateReplacesTheFirst) {

@@ -431,3 +431,52 @@ TEST_F(AchievementsTest, TheServicesViewsOpenThroughTheProvider) {
     EXPECT_EQ(shown[0].identifier, "achievements");
     EXPECT_EQ(shown[1].identifier, "leaderboards");
 }
+
+// The retry after a sign-in sends what this edition failed to send; entries of the other
+// edition's form stay as they are, marked, to go out when that edition runs.
+TEST_F(AchievementsTest, TheRetrySendsOnlyTheEditionsOwnKeys) {
+    struct Case {
+        const char* edition;
+        const char* ownAchievement;
+        const char* otherAchievement;
+        const char* ownBoard;
+        const char* otherBoard;
+    } cases[] = {
+        {"full", "grp.pull_my_tail", "pull_my_tail_lite", "grp.total_score_global", "total_score_lite"},
+        {"lite", "pull_my_tail_lite", "grp.pull_my_tail", "total_score_lite", "grp.total_score_global"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edition);
+        boot(c.edition, "gamecenter");
+        Achievements::update("pull_my_tail", 1); // signed out: marked
+        Achievements::updateHighscore("total_score", 0);
+        Achievements::updateHighscore("total_score_global", 0);
+        // Marks left by the other edition on an earlier run.
+        clovo::AchievementTable a = DataManager::achievements();
+        a.find(c.otherAchievement)->score = 1;
+        a.find(c.otherAchievement)->uploadFailed = true;
+        DataManager::setData(a);
+        clovo::LeaderboardTable l = DataManager::leaderboards();
+        l.find(c.otherBoard)->score = 900;
+        l.find(c.otherBoard)->uploadFailed = true;
+        DataManager::setData(l);
+        l = DataManager::leaderboards();
+        l.find(c.ownBoard)->score = 500;
+        l.find(c.ownBoard)->uploadFailed = true;
+        DataManager::setData(l);
+
+        signIn();
+        frames(3);
+        std::vector<std::string> sent;
+        for (auto& call : calls(Request::Achievement)) sent.push_back(call.identifier);
+        for (auto& call : calls(Request::Score)) sent.push_back(call.identifier);
+        EXPECT_EQ(sent, (std::vector<std::string>{c.ownAchievement, c.ownBoard}));
+        EXPECT_EQ(achievement(c.ownAchievement)["uploadFailed"], false);
+        EXPECT_EQ(leaderboard(c.ownBoard)["uploadFailed"], false);
+        EXPECT_EQ(saved("achievements", c.otherAchievement)["uploadFailed"], true);
+        EXPECT_EQ(saved("achievements", c.otherAchievement)["unlocked"], false);
+        EXPECT_EQ(saved("leaderboards", c.otherBoard)["uploadFailed"], true);
+        EXPECT_EQ(saved("leaderboards", c.otherBoard)["score"], 900);
+        TearDown();
+    }
+}
