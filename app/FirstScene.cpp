@@ -94,6 +94,8 @@ class FirstScene : public Scene {
 public:
     void initVars() override;
     void clean() override;
+    // How often the cow has turned its somersault so far.
+    void report(nlohmann::json& out) const override { out["somersaults"] = somersaults_; }
 
 private:
     // Everything below runs through the scene's scope: it all stops when the scene is left.
@@ -110,6 +112,7 @@ private:
     GroupPtr sky_, cow_;
     double w_ = 480, h_ = 320;
     bool spinning_ = false;
+    int somersaults_ = 0;
 };
 
 void FirstScene::swing(const DisplayPtr& obj, Prop prop, double a, double b, double ms, Easing ease) {
@@ -302,6 +305,7 @@ void FirstScene::buildCow(double w, double h) {
     body->addEventListener("tap", [this](Event&) {
         if (spinning_) return true;
         spinning_ = true;
+        ++somersaults_;
         TweenOptions opt;
         opt.time = 900;
         opt.easing = easing::inOutQuad;

@@ -63,6 +63,9 @@ bool App::init(const RuntimeConfig& cfg) {
     suspended_ = false;
     exitCode_ = 0;
     frameCount_ = 0;
+    script_.clear();
+    scriptNext_ = 0;
+    recordedDown_.clear();
 
     Files::setSaveFolderName(config_.identity.saveFolder);
     Files::setResourceDir(config_.resourcesDir);
@@ -103,6 +106,54 @@ bool App::init(const RuntimeConfig& cfg) {
     SceneManager::get().attachToStage();
     initialized_ = true;
     return true;
+}
+
+void App::setInputScript(InputScript script) {
+    script_ = std::move(script.events);
+    scriptNext_ = 0;
+}
+
+void App::setInputRecorder(std::function<void(const InputEvent&)> recorder) {
+    recorder_ = std::move(recorder);
+    recordedDown_.clear();
+}
+
+void App::deliver(const InputEvent& e) {
+    auto& input = Input::get();
+    using K = InputEvent::Kind;
+    switch (e.kind) {
+    case K::Down: input.touch(e.id, TouchPhase::Began, e.x, e.y); break;
+    case K::Move: input.touch(e.id, TouchPhase::Moved, e.x, e.y); break;
+    case K::Up: input.touch(e.id, TouchPhase::Ended, e.x, e.y); break;
+    case K::Cancel: input.cancel(e.id); break;
+    case K::Tap: input.tap(e.x, e.y, e.count); break;
+    case K::Key:
+        input.key(e.key, KeyPhase::Down);
+        input.key(e.key, KeyPhase::Up);
+        break;
+    case K::Suspend: suspend(); break;
+    case K::Resume: resume(); break;
+    }
+}
+
+void App::playScript() {
+    while (scriptNext_ < script_.size() && script_[scriptNext_].frame < frameCount_) ++scriptNext_;
+    while (scriptNext_ < script_.size() && script_[scriptNext_].frame == frameCount_) deliver(script_[scriptNext_++]);
+}
+
+void App::record(InputEvent e) {
+    if (!recorder_) return;
+    using K = InputEvent::Kind;
+    e.frame = frameCount_;
+    if (e.kind == K::Down) {
+        if (std::find(recordedDown_.begin(), recordedDown_.end(), e.id) == recordedDown_.end())
+            recordedDown_.push_back(e.id);
+    } else if (e.kind == K::Up || e.kind == K::Cancel) {
+        std::erase(recordedDown_, e.id);
+    } else if (e.kind == K::Suspend) {
+        recordedDown_.clear(); // suspending cancels them, on replay too
+    }
+    recorder_(e);
 }
 
 void App::sendStartIfNeeded() {
@@ -177,9 +228,11 @@ void App::pumpEvents() {
             quit(0);
             break;
         case SDL_APP_WILLENTERBACKGROUND:
+            if (!suspended_) record({.kind = InputEvent::Kind::Suspend});
             suspend();
             break;
         case SDL_APP_DIDENTERFOREGROUND:
+            if (suspended_) record({.kind = InputEvent::Kind::Resume});
             resume();
             break;
         case SDL_WINDOWEVENT:
@@ -188,14 +241,18 @@ void App::pumpEvents() {
                 quit(0);
                 break;
             case SDL_WINDOWEVENT_MINIMIZED:
+                if (!suspended_) record({.kind = InputEvent::Kind::Suspend});
                 suspend();
                 break;
             case SDL_WINDOWEVENT_RESTORED:
             case SDL_WINDOWEVENT_SHOWN:
+                if (suspended_) record({.kind = InputEvent::Kind::Resume});
                 resume();
                 break;
             case SDL_WINDOWEVENT_FOCUS_LOST:
                 // The button may come up elsewhere, unseen: end the touches now.
+                for (auto id : std::vector<std::int64_t>(recordedDown_))
+                    record({.kind = InputEvent::Kind::Cancel, .id = id});
                 input.cancelAll();
                 break;
             default:
@@ -206,12 +263,14 @@ void App::pumpEvents() {
             if (ev.button.which != SDL_TOUCH_MOUSEID && ev.button.button == SDL_BUTTON_LEFT) {
                 Point c = renderer.windowToContent(ev.button.x, ev.button.y);
                 SDL_CaptureMouse(SDL_TRUE);
+                record({.kind = InputEvent::Kind::Down, .id = 0, .x = c.x, .y = c.y});
                 input.touch(0, TouchPhase::Began, c.x, c.y);
             }
             break;
         case SDL_MOUSEMOTION:
             if (ev.motion.which != SDL_TOUCH_MOUSEID && (ev.motion.state & SDL_BUTTON_LMASK) && input.isDown(0)) {
                 Point c = renderer.windowToContent(ev.motion.x, ev.motion.y);
+                record({.kind = InputEvent::Kind::Move, .id = 0, .x = c.x, .y = c.y});
                 input.touch(0, TouchPhase::Moved, c.x, c.y);
             }
             break;
@@ -219,6 +278,7 @@ void App::pumpEvents() {
             if (ev.button.which != SDL_TOUCH_MOUSEID && ev.button.button == SDL_BUTTON_LEFT) {
                 Point c = renderer.windowToContent(ev.button.x, ev.button.y);
                 SDL_CaptureMouse(SDL_FALSE);
+                if (input.isDown(0)) record({.kind = InputEvent::Kind::Up, .id = 0, .x = c.x, .y = c.y});
                 input.touch(0, TouchPhase::Ended, c.x, c.y);
             }
             break;
@@ -232,6 +292,8 @@ void App::pumpEvents() {
             Point c = renderer.normalizedToContent(ev.tfinger.x, ev.tfinger.y);
             TouchPhase phase = down ? TouchPhase::Began : ev.type == SDL_FINGERUP ? TouchPhase::Ended : TouchPhase::Moved;
             if (ev.type == SDL_FINGERUP) fingerIds().erase({ev.tfinger.touchId, ev.tfinger.fingerId});
+            using K = InputEvent::Kind;
+            record({.kind = down ? K::Down : ev.type == SDL_FINGERUP ? K::Up : K::Move, .id = id, .x = c.x, .y = c.y});
             input.touch(id, phase, c.x, c.y);
             break;
         }
@@ -243,7 +305,11 @@ void App::pumpEvents() {
                 if (down) renderer.toggleFullscreen();
                 break;
             }
-            input.key(keyNameOf(ev.key.keysym), down ? KeyPhase::Down : KeyPhase::Up);
+            std::string name = keyNameOf(ev.key.keysym);
+            // A script line holds a key as "key NAME"; a name with '#' would read as a comment.
+            if (!down && !name.empty() && name.find('#') == std::string::npos)
+                record({.kind = InputEvent::Kind::Key, .key = name});
+            input.key(name, down ? KeyPhase::Down : KeyPhase::Up);
             break;
         }
         default:
@@ -257,6 +323,7 @@ void App::frame() {
     auto& clock = Clock::get();
     if (clock.mode() == Clock::Mode::Virtual) clock.advance(Clock::kFrameMs);
     pumpEvents();
+    playScript();
     if (!suspended_) {
         timing::update();
         double now = clock.now();
@@ -271,7 +338,7 @@ void App::frame() {
     }
     Audio::get().update();
     lastPhysicsTime_ = clock.now();
-    if (!suspended_) {
+    if (!suspended_ && config_.render) {
         Renderer::get().render();
         if (!Renderer::get().isHeadless()) Renderer::get().present();
     }

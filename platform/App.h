@@ -9,13 +9,18 @@
 //   4. "enterFrame" listeners (Events.h) with the frame's time;
 //   5. the physics step when the world runs, then its collision reports;
 //   6. audio housekeeping (finished channels, music streaming);
-//   7. drawing, and presenting it when there is a window.
+//   7. drawing, and presenting it when there is a window (not when the run draws nothing).
+// A script of input (InputScript.h) is played in step 2, right after the device's events.
 // Real-time runs sleep to the next 16.67 ms deadline whatever the display refresh;
 // headless fixed-step runs do not sleep at all.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "platform/InputScript.h"
 
 namespace engine {
 
@@ -34,6 +39,7 @@ struct RuntimeConfig {
     GameIdentity identity;            // from the game (title, save folder, content size)
     bool headless = false;            // offscreen rendering, simulated audio
     bool fixedStep = false;           // virtual clock: each frame exactly 1000/60 ms
+    bool render = true;               // false: no drawing at all, frames only update
     int frames = 0;                   // quit after this many frames (0: run until quit)
     std::string screenshot;           // PNG written from the last frame, when set
     int width = 960, height = 640;    // device pixels of the window / offscreen target
@@ -78,6 +84,18 @@ public:
 
     std::uint64_t frameCount() const { return frameCount_; }
 
+    // Plays a script of input on the frame clock: the events of frame N (the N+1-th
+    // frame, counted from init) are delivered in that frame right after the device's own,
+    // in the script's order. Replaces the script before; events of frames already played
+    // are dropped.
+    void setInputScript(InputScript script);
+    // Hears every input the player gives through the device (mouse, fingers, keys, the
+    // window's suspend and resume) as script events of the frame they came in; a key is
+    // heard when it is released. nullptr: nobody listens.
+    void setInputRecorder(std::function<void(const InputEvent&)> recorder);
+    // Delivers one event now, as the device would deliver it (its frame is not looked at).
+    void deliver(const InputEvent& e);
+
     // Application suspend / resume (from SDL, from minimising the window, or from tests):
     // the clock stops while suspended, so suspended time is left out everywhere.
     void suspend();
@@ -87,6 +105,8 @@ public:
 private:
     App() = default;
     void pumpEvents();
+    void playScript();
+    void record(InputEvent e);
     void sendStartIfNeeded();
 
     RuntimeConfig config_;
@@ -98,6 +118,10 @@ private:
     int exitCode_ = 0;
     std::uint64_t frameCount_ = 0;
     double lastPhysicsTime_ = 0;
+    std::vector<InputEvent> script_;
+    std::size_t scriptNext_ = 0;
+    std::function<void(const InputEvent&)> recorder_;
+    std::vector<std::int64_t> recordedDown_; // touches the recorder heard go down
 };
 
 // Fills in the defaults that depend on the machine: the resources folder (a "resources"

@@ -85,6 +85,24 @@ void Input::maybeTap(const Touch& t, double x, double y, double now) {
     deliverToHits(e);
 }
 
+bool Input::cancel(std::int64_t id) {
+    auto it = std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.id == id; });
+    if (it == touches_.end()) return false;
+    Touch t = *it;
+    touch(t.id, TouchPhase::Cancelled, t.x, t.y);
+    return true;
+}
+
+bool Input::tap(double x, double y, int numTaps) {
+    Event e;
+    e.name = "tap";
+    e.time = Clock::get().now();
+    e.x = e.xStart = x;
+    e.y = e.yStart = y;
+    e.numTaps = numTaps;
+    return deliverToHits(e);
+}
+
 void Input::cancelAll() {
     auto live = touches_;
     for (auto& t : live) touch(t.id, TouchPhase::Cancelled, t.x, t.y);

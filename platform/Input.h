@@ -45,6 +45,13 @@ public:
 
     // Ends every live touch with "cancelled" (window lost focus, application suspended).
     void cancelAll();
+    // Ends one live touch with "cancelled" at its last position; false when it is not down.
+    bool cancel(std::int64_t id);
+
+    // A tap of numTaps taps at a content point, without a touch before it (replayed
+    // input): to the objects under the point, then the global "tap" listeners. The tap
+    // series of real touches is left as it was.
+    bool tap(double x, double y, int numTaps);
 
     // A key event: keyName "back" for the back key. Goes to the global "key" listeners,
     // the newest first, until one answers true.

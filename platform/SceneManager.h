@@ -73,6 +73,9 @@ public:
     virtual void clean() {
         if (onClean) onClean();
     }
+    // What the scene tells about itself in a run's report (the command line's --report):
+    // it adds its own fields to out. Nothing by default.
+    virtual void report(nlohmann::json& out) const { (void)out; }
     std::function<void()> onInitVars, onClean;
     std::string sceneName; // set by the manager
 };

@@ -23,7 +23,10 @@ engine::Color colourFor(const std::string& name) {
 
 class StandIn : public engine::Scene {
 public:
-    explicit StandIn(std::string n) : name_(std::move(n)) {}
+    StandIn(std::string n, engine::SceneParams params) : name_(std::move(n)), params_(std::move(params)) {}
+
+    // The record it was opened with, as the scene that replaces it would get it.
+    void report(nlohmann::json& out) const override { out["params"] = params_.values; }
 
     void initVars() override {
         auto self = std::static_pointer_cast<engine::Group>(shared_from_this());
@@ -62,12 +65,13 @@ public:
 
 private:
     std::string name_;
+    engine::SceneParams params_;
 };
 
 } // namespace
 
-engine::GroupPtr create(const std::string& sceneName, const engine::SceneParams&) {
-    auto s = std::make_shared<StandIn>(sceneName);
+engine::GroupPtr create(const std::string& sceneName, const engine::SceneParams& params) {
+    auto s = std::make_shared<StandIn>(sceneName, params);
     s->name = sceneName;
     return s;
 }
