@@ -41,6 +41,13 @@ bool validDate(const std::string& s) {
     return d <= maxDay;
 }
 
+// A level index as the level selection writes it: a whole number from 1, no sign, no
+// leading zero.
+bool levelIndexText(const std::string& s) {
+    long long v;
+    return !s.empty() && s[0] != '0' && s[0] != '+' && s[0] != '-' && parseInt(s, 1, 9999, v);
+}
+
 // "960x640" -> 960, 640.
 bool parseSize(const std::string& s, int& w, int& h) {
     auto x = s.find_first_of("xX");
@@ -57,6 +64,15 @@ struct OptionRule {
     // Answers an error message for a bad value, or "" when it was taken.
     std::function<std::string(Options&, const std::string&)> apply;
 };
+
+// An option whose value is a file name, kept in `field`.
+OptionRule fileOption(const char* name, std::string Options::*field) {
+    return {true, [name, field](Options& o, const std::string& v) {
+                if (v.empty()) return std::string(name) + " needs a file name";
+                o.*field = v;
+                return std::string();
+            }};
+}
 
 const std::map<std::string, OptionRule>& table() {
     using O = Options;
@@ -134,6 +150,22 @@ const std::map<std::string, OptionRule>& table() {
               o.runtime.scene = v;
               return std::string();
           }}},
+        {"--level",
+         {true,
+          [](O& o, const std::string& v) {
+              auto dash = v.find('-');
+              std::string g = v.substr(0, dash), l = dash == std::string::npos ? "" : v.substr(dash + 1);
+              if (!levelIndexText(g) || !levelIndexText(l))
+                  return std::string("--level needs GALAXY-LEVEL, two whole numbers from 1 (for example 1-3), not '") +
+                         v + "'";
+              o.level = LevelChoice{g, l};
+              return std::string();
+          }}},
+        {"--input", fileOption("--input", &O::inputFile)},
+        {"--record", fileOption("--record", &O::recordFile)},
+        {"--report", fileOption("--report", &O::reportFile)},
+        {"--no-render",
+         {false, [](O& o, const std::string&) { o.runtime.render = false; return std::string(); }}},
         {"--edition",
          {true,
           [](O& o, const std::string& v) {
@@ -184,6 +216,14 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         std::string err = rule.apply(r.options, value);
         if (!err.empty()) return fail(err);
     }
+    // Options that contradict each other, whatever their order.
+    const Options& o = r.options;
+    if (!o.runtime.render && !o.runtime.screenshot.empty())
+        return fail("--no-render draws nothing, so --screenshot has nothing to write");
+    if (o.level && !o.runtime.scene.empty())
+        return fail("--level opens the level scene; it cannot be combined with --scene");
+    if (!o.recordFile.empty() && o.recordFile == o.inputFile)
+        return fail("--record would overwrite the --input script " + o.inputFile);
     return r;
 }
 
@@ -214,10 +254,23 @@ Usage: clovo [options]
   --scene NAME          open this scene first instead of the start-up's
   --edition full|free|lite
                         play this edition for this run, whatever the edition file says
+  --level G-L           start in the level scene with galaxy G, level L (for example
+                        1-3), as the level selection opens it
+  --input FILE          play the input script FILE on the frame clock, one event a line:
+                          FRAME down|move|up ID X Y, FRAME cancel ID, FRAME tap X Y COUNT,
+                          FRAME key NAME (pressed and released), FRAME suspend|resume;
+                        FRAME counts from 0, X and Y are content units of the landscape
+                        screen (480 x 320 and more), '#' starts a comment
+  --record FILE         write the player's input to FILE in the same form (turns on
+                        --fixed-step; the first line names the options to replay it)
+  --report FILE         at exit, write a JSON object about the run to FILE: frames,
+                        scene, and what the scene reports about itself
+  --no-render           draw nothing (checks and soak runs; not with --screenshot)
   --help                show this text
 
 Keys: Escape is the device's back key, F11 switches fullscreen.
-Exit codes: 0 normal end, 1 start-up failure, 2 bad command line.
+Exit codes: 0 normal end, 1 start-up failure (or a report or recording that could not be
+written), 2 bad command line or input script.
 )";
     return s;
 }

@@ -2,6 +2,7 @@
 // The command line of the clovo binary. Parsing is pure (no SDL) so it can be tested on
 // its own; main() turns an error into one line on stderr and exit code 2.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,9 +10,18 @@
 
 namespace clovo {
 
+// A level to start in, as the level selection opens it: both indices as decimal text.
+struct LevelChoice {
+    std::string galaxyIndex, levelIndex;
+};
+
 struct Options {
     engine::RuntimeConfig runtime;
     bool help = false;
+    std::optional<LevelChoice> level; // --level G-L
+    std::string inputFile;            // --input: a script of input to play
+    std::string recordFile;           // --record: where the player's input is written
+    std::string reportFile;           // --report: where the run's report goes at exit
 };
 
 struct ParseResult {

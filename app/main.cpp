@@ -1,10 +1,12 @@
 // Clovo Drifto: command line, start-up and the main loop.
 #include <cstdio>
 #include <filesystem>
+#include <random>
 
 #include "app/FirstScene.h"
 #include "app/Identity.h"
 #include "app/Options.h"
+#include "app/Play.h"
 #include "platform/App.h"
 #include "platform/SceneManager.h"
 #include "scripts/foundation/Main.h"
@@ -13,36 +15,50 @@
 namespace {
 // The scene opened at start-up while the main menu is still a stand-in.
 constexpr const char* kStartScene = clovo::kFirstSceneName;
+// The scene --level opens.
+constexpr const char* kLevelScene = "GamePlay";
+
+int usage(const std::string& message) {
+    std::fprintf(stderr, "clovo: %s\n", message.c_str());
+    return clovo::kBadUsageExit;
+}
 } // namespace
 
 int main(int argc, char** argv) {
     auto parsed = clovo::parseOptions(argc, argv);
-    if (!parsed.ok) {
-        std::fprintf(stderr, "clovo: %s (see clovo --help)\n", parsed.error.c_str());
-        return clovo::kBadUsageExit;
-    }
-    if (parsed.options.help) {
+    if (!parsed.ok) return usage(parsed.error + " (see clovo --help)");
+    const clovo::Options& options = parsed.options;
+    if (options.help) {
         std::fputs(clovo::helpText().c_str(), stdout);
         return 0;
     }
-    engine::RuntimeConfig cfg = parsed.options.runtime;
+    engine::RuntimeConfig cfg = options.runtime;
     cfg.identity = clovo::gameIdentity();
     std::error_code ec;
-    if (!cfg.resourcesDir.empty() && !std::filesystem::is_directory(cfg.resourcesDir, ec)) {
-        std::fprintf(stderr, "clovo: --resources '%s' is not a folder\n", cfg.resourcesDir.c_str());
-        return clovo::kBadUsageExit;
-    }
+    if (!cfg.resourcesDir.empty() && !std::filesystem::is_directory(cfg.resourcesDir, ec))
+        return usage("--resources '" + cfg.resourcesDir + "' is not a folder");
 
     // Every scene by name, before the command line's --scene is checked against them.
     auto& scenes = engine::SceneManager::get();
     clovo::registerFirstScene();
     clovo::registerScenes();
-    const std::string first = cfg.scene.empty() ? kStartScene : cfg.scene;
+    const std::string first = options.level ? kLevelScene : cfg.scene.empty() ? kStartScene : cfg.scene;
     if (!scenes.hasScene(first)) {
         std::string known;
         for (auto& n : scenes.sceneNames()) known += (known.empty() ? "" : ", ") + n;
-        std::fprintf(stderr, "clovo: --scene '%s' is not a scene (scenes: %s)\n", first.c_str(), known.c_str());
-        return clovo::kBadUsageExit;
+        return usage("--scene '" + first + "' is not a scene (scenes: " + known + ")");
+    }
+    // The script is read whole and checked before anything starts.
+    std::optional<engine::InputScript> script;
+    if (!options.inputFile.empty()) {
+        std::string error;
+        script = clovo::play::readScript(options.inputFile, error);
+        if (!script) return usage(error);
+    }
+    // A recording plays again only on the same clock and random numbers.
+    if (!options.recordFile.empty()) {
+        cfg.fixedStep = true;
+        if (!cfg.seed) cfg.seed = std::random_device{}();
     }
 
     auto& app = engine::App::get();
@@ -51,11 +67,40 @@ int main(int argc, char** argv) {
         app.shutdown();
         return 1;
     }
+    clovo::play::Recorder recorder;
+    if (!options.recordFile.empty()) {
+        std::string error;
+        if (!recorder.open(options.recordFile,
+                           "clovo " + clovo::play::replayOptions(options, app.config(), options.recordFile), error)) {
+            app.shutdown();
+            return usage(error);
+        }
+        app.setInputRecorder([&recorder](const engine::InputEvent& e) { recorder.write(e); });
+    }
+    if (script) app.setInputScript(std::move(*script));
+
     clovo::Main::Options start;
     start.firstScene = first;
     start.edition = cfg.edition;
+    if (options.level) {
+        // As the level selection opens a level: both indices as text, no effect.
+        start.firstParams = engine::SceneParams(
+            {{"galaxyIndex", options.level->galaxyIndex}, {"levelIndex", options.level->levelIndex}});
+        start.firstEffect = "";
+    }
     clovo::Main::start(start);
     int code = app.run();
+
+    std::string error;
+    if (!options.reportFile.empty() && !clovo::play::writeReport(options.reportFile, error)) {
+        std::fprintf(stderr, "clovo: %s\n", error.c_str());
+        if (code == 0) code = 1;
+    }
+    app.setInputRecorder(nullptr);
+    if (!recorder.close(app.frameCount())) {
+        std::fprintf(stderr, "clovo: the recording %s is incomplete\n", options.recordFile.c_str());
+        if (code == 0) code = 1;
+    }
     app.shutdown();
     return code;
 }

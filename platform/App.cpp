@@ -119,6 +119,7 @@ void App::setInputRecorder(std::function<void(const InputEvent&)> recorder) {
 }
 
 void App::deliver(const InputEvent& e) {
+    record(e);
     auto& input = Input::get();
     using K = InputEvent::Kind;
     switch (e.kind) {

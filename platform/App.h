@@ -89,11 +89,12 @@ public:
     // in the script's order. Replaces the script before; events of frames already played
     // are dropped.
     void setInputScript(InputScript script);
-    // Hears every input the player gives through the device (mouse, fingers, keys, the
-    // window's suspend and resume) as script events of the frame they came in; a key is
-    // heard when it is released. nullptr: nobody listens.
+    // Hears every input of the run as script events of the frame they came in: what the
+    // player gives through the device (mouse, fingers, keys, the window's suspend and
+    // resume; a key when it is released) and what a script plays. nullptr: nobody.
     void setInputRecorder(std::function<void(const InputEvent&)> recorder);
-    // Delivers one event now, as the device would deliver it (its frame is not looked at).
+    // Delivers one event now, as the device would deliver it (its frame is not looked at;
+    // the recorder hears it in the current frame).
     void deliver(const InputEvent& e);
 
     // Application suspend / resume (from SDL, from minimising the window, or from tests):

@@ -89,7 +89,8 @@ void start(const Options& options) {
     std::string first = options.firstScene.empty() ? "MainMenu" : options.firstScene;
     if (first == "MainMenu") {
         scenes.switchScene(engine::SceneParams(json{{"checkRatingDialog", true}}), first, "fade");
-    } else if (!scenes.switchScene(first, "fade")) {
+    } else if (!scenes.switchScene(options.firstParams.value_or(engine::SceneParams()), first,
+                                   options.firstEffect)) {
         engine::log("Opening the main menu instead of \"" + first + "\"");
         scenes.switchScene(engine::SceneParams(json{{"checkRatingDialog", true}}), "MainMenu", "fade");
     }

@@ -13,16 +13,24 @@
 //   9. sound and music with the saved audio setting ("on": effects unmuted and music
 //      playing, "soundOnly": effects unmuted, "off": effects muted);
 //  10. the main menu with checkRatingDialog = true and a fade (or the scene the run's
-//      --scene names).
+//      --scene or --level names).
 
 #include <functional>
+#include <optional>
 #include <string>
+
+#include "platform/SceneManager.h"
 
 namespace clovo::Main {
 
 struct Options {
     std::string firstScene;   // empty: "MainMenu"
     std::string edition;      // empty: the edition file's
+    // Another first scene's parameter record and effect ("" none), as the scene that
+    // would open it passes them (--level: the level scene with its indices as text and
+    // no effect). The main menu always opens with checkRatingDialog and a fade.
+    std::optional<engine::SceneParams> firstParams;
+    std::string firstEffect = "fade";
 };
 
 void start(const Options& options = {});

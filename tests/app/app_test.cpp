@@ -5,7 +5,9 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "platform/Clock.h"
 #include "platform/Device.h"
 #include "platform/Events.h"
+#include "platform/InputScript.h"
 #include "platform/SceneManager.h"
 #include "platform/TestHarness.h"
 #include "platform/Timer.h"
@@ -21,6 +24,7 @@
 #include "support/Paths.h"
 
 using namespace engine;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -72,17 +76,97 @@ TEST(Program, SizeOptionSetsTheFrameSize) {
 
 TEST(Program, BadCommandLinesExitWith2AndOneLine) {
     for (const char* args : {"--bogus", "--frames zero", "--lang fr", "--scene NoSuchScene",
-                             "--resources /definitely/not/here"}) {
+                             "--resources /definitely/not/here", "--no-render --screenshot x.png",
+                             "--input /definitely/not/here.txt"}) {
         auto r = runClovo(std::string("--headless ") + args);
         EXPECT_EQ(r.exitCode, 2) << args << ": " << r.output;
         EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << args << ": " << r.output;
     }
 }
 
+namespace {
+std::string readText(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+void writeText(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+
+// A headless run of the first scene on the fixed clock, with a fresh save folder.
+RunResult play(const fs::path& dir, const std::string& args) {
+    fs::create_directories(dir / "documents");
+    return runClovo("--headless --fixed-step --no-render --seed 7 --frames 600 --documents " +
+                    (dir / "documents").string() + " " + args);
+}
+
+// Taps the cow in the middle of the first scene (one tap, then a press and release that
+// makes one), then presses back, which ends the game.
+const char* kTapThrough = "# through the first scene\n"
+                          "30 tap 200 150 1\n"
+                          "120 down 1 200 150\n"
+                          "126 move 1 201 150\n"
+                          "128 up 1 201 151\n"
+                          "240 key back\n";
+} // namespace
+
+TEST(Program, AnInputScriptReplaysToTheSameReport) {
+    auto dir = testpaths::tempDir("app-replay");
+    writeText(dir / "tap.txt", kTapThrough);
+    std::string reports[2];
+    for (int i = 0; i < 2; ++i) {
+        fs::remove_all(dir / "documents");
+        auto r = play(dir, "--input " + (dir / "tap.txt").string() + " --report " + (dir / "report.json").string());
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        reports[i] = readText(dir / "report.json");
+    }
+    EXPECT_EQ(reports[0], reports[1]);
+    auto report = nlohmann::json::parse(reports[0]);
+    EXPECT_EQ(report["frames"], 241) << "the back key ends the run in frame 240";
+    EXPECT_EQ(report["scene"], "FirstScene");
+    EXPECT_EQ(report["somersaults"], 2);
+}
+
+TEST(Program, ARecordingOfARunReplaysToTheSameReport) {
+    auto dir = testpaths::tempDir("app-record");
+    writeText(dir / "tap.txt", kTapThrough);
+    auto r = play(dir, "--input " + (dir / "tap.txt").string() + " --record " + (dir / "rec.txt").string() +
+                           " --report " + (dir / "played.json").string());
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    std::string rec = readText(dir / "rec.txt");
+    EXPECT_EQ(rec.rfind("# clovo --headless --fixed-step --size 960x640 --seed 7 ", 0), 0u) << rec;
+    auto events = [](const std::string& text) { return engine::parseInputScript(text).script.events; };
+    EXPECT_EQ(events(rec), events(kTapThrough)) << rec;
+
+    fs::remove_all(dir / "documents");
+    r = play(dir, "--input " + (dir / "rec.txt").string() + " --report " + (dir / "replayed.json").string());
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(readText(dir / "replayed.json"), readText(dir / "played.json"));
+}
+
+TEST(Program, AMalformedScriptLineStopsTheRunBeforeItStarts) {
+    auto dir = testpaths::tempDir("app-badscript");
+    writeText(dir / "bad.txt", "0 down 1 10 10\n# fine so far\n5 tap 10 10\n");
+    auto r = play(dir, "--input " + (dir / "bad.txt").string() + " --report " + (dir / "report.json").string());
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+    EXPECT_NE(r.output.find((dir / "bad.txt").string() + ":3:"), std::string::npos) << r.output;
+    EXPECT_FALSE(fs::exists(dir / "report.json")) << "the game did not start";
+}
+
+TEST(Program, LevelOpensTheLevelSceneWithItsIndicesAsText) {
+    auto dir = testpaths::tempDir("app-level");
+    auto r = play(dir, "--frames 30 --level 2-5 --report " + (dir / "report.json").string());
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    auto report = nlohmann::json::parse(readText(dir / "report.json"));
+    EXPECT_EQ(report["scene"], "GamePlay");
+    EXPECT_EQ(report["frames"], 30);
+    EXPECT_EQ(report["params"], (nlohmann::json{{"galaxyIndex", "2"}, {"levelIndex", "5"}}));
+}
+
 TEST(Program, HelpExitsWith0) {
     auto r = runClovo("--help");
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_NE(r.output.find("--fixed-step"), std::string::npos);
+    for (const char* opt : {"--fixed-step", "--level", "--input", "--record", "--report", "--no-render"})
+        EXPECT_NE(r.output.find(opt), std::string::npos) << opt;
 }
 
 TEST(Runtime, FrameOrderTimersBeforeEnterFrameWithTheFrameTime) {

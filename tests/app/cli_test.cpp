@@ -24,6 +24,23 @@ TEST(Cli, DefaultsWithoutArguments) {
     EXPECT_TRUE(c.resourcesDir.empty());
     EXPECT_TRUE(c.lang.empty());
     EXPECT_TRUE(c.edition.empty());
+    EXPECT_TRUE(c.render);
+    EXPECT_FALSE(r.options.level);
+    EXPECT_TRUE(r.options.inputFile.empty());
+    EXPECT_TRUE(r.options.recordFile.empty());
+    EXPECT_TRUE(r.options.reportFile.empty());
+}
+
+TEST(Cli, PlayOptionsTakeTheirValues) {
+    auto r = parse({"--level", "3-12", "--input", "in.txt", "--record=rec.txt", "--report", "out.json", "--no-render"});
+    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_TRUE(r.options.level);
+    EXPECT_EQ(r.options.level->galaxyIndex, "3");
+    EXPECT_EQ(r.options.level->levelIndex, "12");
+    EXPECT_EQ(r.options.inputFile, "in.txt");
+    EXPECT_EQ(r.options.recordFile, "rec.txt");
+    EXPECT_EQ(r.options.reportFile, "out.json");
+    EXPECT_FALSE(r.options.runtime.render);
 }
 
 TEST(Cli, EveryOptionTakesItsValue) {
@@ -60,7 +77,8 @@ TEST(Cli, EqualsFormAndHelp) {
     EXPECT_TRUE(parse({"-h"}).options.help);
     std::string help = clovo::helpText();
     for (const char* opt : {"--headless", "--fixed-step", "--frames", "--screenshot", "--size", "--resources",
-                            "--documents", "--seed", "--lang", "--date", "--scene", "--edition"})
+                            "--documents", "--seed", "--lang", "--date", "--scene", "--edition", "--level",
+                            "--input", "--record", "--report", "--no-render"})
         EXPECT_NE(help.find(opt), std::string::npos) << opt;
 }
 
@@ -92,6 +110,21 @@ TEST(Cli, BadArgumentsGiveOneLineNamingTheProblem) {
         {{"--scene", ""}, "--scene"},
         {{"--headless=yes"}, "--headless"},
         {{"--screenshot="}, "--screenshot"},
+        {{"--level", "1"}, "--level"},
+        {{"--level", "1-"}, "--level"},
+        {{"--level", "0-3"}, "--level"},
+        {{"--level", "01-3"}, "--level"},
+        {{"--level", "1-3-4"}, "--level"},
+        {{"--level", "a-b"}, "--level"},
+        {{"--level", "+1-2"}, "--level"},
+        {{"--input", ""}, "--input"},
+        {{"--report="}, "--report"},
+        {{"--no-render=1"}, "--no-render"},
+        // Options that contradict each other, in either order.
+        {{"--no-render", "--screenshot", "x.png"}, "--screenshot"},
+        {{"--screenshot", "x.png", "--no-render"}, "--screenshot"},
+        {{"--scene", "Info", "--level", "1-1"}, "--scene"},
+        {{"--input", "a.txt", "--record", "a.txt"}, "--record"},
     };
     for (const auto& c : cases) {
         auto r = parse(c.args);
