@@ -55,9 +55,10 @@ inline double angleDiff(double a, double b) {
 }
 
 // A volcano on a planet rim: its crater mouth lies `height` beyond the body radius at
-// `deg`. The cone rises from the rim with concave flanks that steepen towards a narrow top;
-// the top carries a crater notch. `top` and `base` are half widths (arc length along the
-// rim); fitVolcanoes sets them so the cone stays inside the square image.
+// `deg`. The cone rises from the rim with straight flanks to a flat top, where the crater
+// opens (an ellipse lying across the cone just under the top, drawn by the planet). `top` and `base` are half
+// widths (arc length along the rim); fitVolcanoes sets them so the cone stays inside the
+// square image.
 struct Volcano {
     double height;
     double deg;
@@ -65,21 +66,14 @@ struct Volcano {
     double base = 0;
 };
 
-inline double volcanoDip(const Volcano& v) { return std::min(1.6, 0.12 * v.height + 0.3); }
+// Half height of the crater's ellipse.
+inline double craterHalfHeight(const Volcano& v) { return std::max(1.0, 0.3 * v.top); }
 
-// Height above the rim at an angle: a cone with concave flanks, a bowl-shaped crater in
-// its narrow top and a soft foot where it meets the ground.
+// Height above the rim at an angle: a cone with straight flanks and a flat top, with a
+// soft foot where it meets the ground.
 inline double volcanoProfile(const Volcano& v, double bodyR, double angle) {
     double t = std::abs(angleDiff(angle, rad(v.deg))) * bodyR; // arc distance from the axis
-    double lin;
-    if (t <= v.top) {
-        lin = v.height;
-        double u = t / v.top;
-        lin -= volcanoDip(v) * (1 - u * u);
-    } else {
-        double u = std::min(1.0, (t - v.top) / (v.base - v.top));
-        lin = v.height * std::pow(1 - u, 1.2);
-    }
+    double lin = t <= v.top ? v.height : v.height * (1 - std::min(1.0, (t - v.top) / (v.base - v.top)));
     const double e = 0.9;
     return 0.5 * (lin + std::sqrt(lin * lin + e * e)) - 0.5 * e;
 }
@@ -106,8 +100,8 @@ inline std::vector<Volcano> fitVolcanoes(std::vector<Volcano> vs, double bodyR, 
         double kw = 1.0, kh = 1.0;
         for (int iter = 0; iter < 80; ++iter) {
             v.height = nominal * kh;
-            v.top = (1.1 + 0.15 * nominal) * kw;
-            v.base = v.top + (1.4 + 0.58 * nominal) * kw;
+            v.top = (1.8 + 0.3 * nominal) * kw;
+            v.base = v.top + (2.0 + 0.8 * nominal) * kw;
             bool ok = true;
             for (int i = -200; i <= 200 && ok; ++i) {
                 double a = rad(v.deg) + (v.base / bodyR) * 1.3 * i / 200.0;

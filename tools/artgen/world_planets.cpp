@@ -56,16 +56,15 @@ void rockPath(cairo_t* cr, const RockGeo& g) {
     polarPath(cr, g.c, g.c, [&](double a) { return g.edge(a); }, g.S >= 96 ? 1080 : 720);
 }
 
-// The crater mouth of a volcano: an ellipse lying across the notch in the cone's top,
-// just inside the outline.
-void volcanoMouthPath(cairo_t* cr, const RockGeo& g, const Volcano& v) {
+// The crater of a volcano: an ellipse lying across the cone just under its flat top and
+// the rim's ink, so the cone's body shows round it (`grow` widens it).
+void volcanoMouthPath(cairo_t* cr, const RockGeo& g, const Volcano& v, double grow = 0) {
     double a = rad(v.deg);
-    const double halfH = std::max(0.7, 0.5 * v.top);
-    double rr = g.R + v.height - volcanoDip(v) - g.lw * 0.85;
+    double rr = g.R + v.height - g.lw * 0.9 - craterHalfHeight(v);
     cairo_save(cr);
     cairo_translate(cr, g.c + rr * std::cos(a), g.c + rr * std::sin(a));
     cairo_rotate(cr, a + kPi / 2);
-    cairo_scale(cr, v.top + g.lw * 0.3, halfH);
+    cairo_scale(cr, v.top * 0.85 + grow, craterHalfHeight(v) + grow * 0.5);
     cairo_new_sub_path(cr);
     cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
     cairo_restore(cr);
@@ -101,13 +100,6 @@ void drawRockFilling(cairo_t* cr, const RockGeo& g) {
         cairo_mask(cr, fade);
         cairo_pattern_destroy(fade);
     }
-    // the crater mouths: dark throats in the cones' tops
-    for (auto& v : g.volcanoes) {
-        if (v.height < 3) continue;
-        volcanoMouthPath(cr, g, v);
-        grey(cr, 0.22);
-        cairo_fill(cr);
-    }
     // speckles
     ArtRandom rnd(static_cast<std::uint32_t>(g.S * 31 + g.volcanoes.size() * 7 + g.craters.size()));
     cairo_set_operator(cr, CAIRO_OPERATOR_MULTIPLY);
@@ -132,11 +124,17 @@ void drawRockFilling(cairo_t* cr, const RockGeo& g) {
 void drawRockOutline(cairo_t* cr, const RockGeo& g) {
     rockPath(cr, g);
     strokeInk(cr, g.lw);
-    // the crater lips, inked round the dark mouths of the filling
+    // the craters in the cones' tops: an inked lip round a dark mouth (untinted, so it
+    // stays dark on any planet colour)
     for (auto& v : g.volcanoes) {
         if (v.height < 3) continue;
         volcanoMouthPath(cr, g, v);
-        strokeInk(cr, std::max(0.8, g.lw * 0.3));
+        setRGB(cr, {0.32, 0.14, 0.10});
+        cairo_fill_preserve(cr);
+        strokeInk(cr, std::max(0.8, g.lw * 0.35));
+        volcanoMouthPath(cr, g, v, -0.35 * v.top);
+        setRGB(cr, {0.12, 0.04, 0.04});
+        cairo_fill(cr);
     }
     cairo_save(cr);
     rockPath(cr, g);
