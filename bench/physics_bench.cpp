@@ -1,7 +1,8 @@
 // Cost of one physics frame for level-sized worlds: kinematic planets and sensors, a
 // spinning ring of 32 sensor quads, and dynamic movers (the cow and asteroids) pulled
-// towards the planets each frame, colliding and crossing sensors. Collision listeners are
-// installed on every world object, so delivery and display sync are part of the figure.
+// towards the planets each frame, colliding and crossing sensors. Every planet and the ring
+// hear their contacts (a collision handler that counts them), so recording, delivery and
+// display sync are part of the figure.
 
 #include "platform/Clock.h"
 #include "platform/Physics.h"
@@ -16,6 +17,12 @@ using namespace engine;
 
 namespace {
 
+// A world object that counts the contacts it hears.
+struct Counted : BodyGroup {
+    long* events = nullptr;
+    void onCollision(const Collision&) override { ++*events; }
+};
+
 struct Level {
     GroupPtr world;
     std::vector<DisplayPtr> movers;
@@ -29,41 +36,49 @@ struct Level {
         p.start();
         world = make<Group>();
         Stage::get().root()->insert(world);
+        p.setWorldGroup(world);
         // 12 planets on a 4 x 3 grid, every third a sensor (gas planet), all spinning.
         for (int i = 0; i < 12; ++i) {
-            auto o = make<Circle>(48);
+            auto o = make<Counted>();
+            o->events = &events;
             o->x = 150 + (i % 4) * 300, o->y = 150 + (i / 4) * 300;
             world->insert(o);
-            p.addBody(o, BodyType::Kinematic, {FixtureDef::circle(48, 2, 0.2, 0.3, i % 3 == 0)});
-            o->body->setAngularVelocity(20);
-            o->addEventListener("collision", [this](Event&) { return ++events, false; });
+            o->addBody({.type = BodyType::Kinematic,
+                        .fixtures = {{.shape = CircleShape{.radius = 48},
+                                      .density = 2,
+                                      .friction = 0.2,
+                                      .bounce = 0.3,
+                                      .isSensor = i % 3 == 0}},
+                        .angularVelocity = 20});
             planets.push_back(o);
         }
         // A ring of 32 sensor quads round the first planet.
-        auto ring = make<Circle>(96);
+        auto ring = make<Counted>();
+        ring->events = &events;
         ring->x = planets[0]->x, ring->y = planets[0]->y;
         world->insert(ring);
         std::vector<FixtureDef> quads;
         const double outer = 96, inner = 80, step = 2 * std::numbers::pi / 32;
         for (int j = 0; j < 32; ++j) {
             double a0 = j * step, a1 = (j + 1) * step;
-            quads.push_back(FixtureDef::polygon({{outer * std::cos(a0), outer * std::sin(a0)},
-                                                 {outer * std::cos(a1), outer * std::sin(a1)},
-                                                 {inner * std::cos(a1), inner * std::sin(a1)},
-                                                 {inner * std::cos(a0), inner * std::sin(a0)}},
-                                                0, 0, 0, true));
+            quads.push_back({.shape = PolygonShape{{{outer * std::cos(a0), outer * std::sin(a0)},
+                                                    {outer * std::cos(a1), outer * std::sin(a1)},
+                                                    {inner * std::cos(a1), inner * std::sin(a1)},
+                                                    {inner * std::cos(a0), inner * std::sin(a0)}}},
+                             .density = 0,
+                             .friction = 0,
+                             .isSensor = true});
         }
-        p.addBody(ring, BodyType::Kinematic, quads);
-        ring->body->setAngularVelocity(30);
-        ring->addEventListener("collision", [this](Event&) { return ++events, false; });
+        ring->addBody({.type = BodyType::Kinematic, .fixtures = quads, .angularVelocity = 30});
         // Movers spread over the level with some initial speed.
         for (int i = 0; i < moverCount; ++i) {
             auto m = make<Circle>(8);
             m->x = 60 + (i * 97) % 1100, m->y = 60 + (i * 53) % 800;
             world->insert(m);
-            p.addBody(m, BodyType::Dynamic, {FixtureDef::circle(8, 1, 0.3, 0)});
-            m->body->setLinearVelocity(((i * 37) % 200) - 100, ((i * 71) % 200) - 100);
-            if (i == 0) m->body->setBullet(true);
+            p.addBody(m, {.type = BodyType::Dynamic,
+                          .fixtures = {{.shape = CircleShape{.radius = 8}, .density = 1, .friction = 0.3}},
+                          .isBullet = i == 0,
+                          .linearVelocity = {((i * 37) % 200) - 100.0, ((i * 71) % 200) - 100.0}});
             movers.push_back(m);
         }
     }

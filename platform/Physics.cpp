@@ -1,5 +1,6 @@
 #include "platform/Physics.h"
 
+#include <box2d/b2_distance.h>
 #include <box2d/box2d.h>
 
 #include <algorithm>
@@ -7,7 +8,6 @@
 #include <cmath>
 #include <numbers>
 
-#include "platform/Clock.h"
 #include "platform/Log.h"
 
 namespace engine {
@@ -68,28 +68,86 @@ bool convexOutline(const std::vector<Point>& p, std::string& why) {
 // ------------------------------------------------------------------ listener
 
 struct Physics::Contact {
-    bool began;
+    ContactPhase phase;
     BodyPtr a, b;
-    int ia, ib;
+    ContactFixture fa, fb;
+    Point point;            // px
+    Point normal;           // from a towards b
+    Point relativeVelocity; // px/s, b's minus a's at the point
 };
+
+namespace {
+// Where two fixtures touch, in metres, with the normal from A towards B. Overlapping
+// parts give their contact manifold (a sensor's is made here: Box2D makes none for
+// sensors); parts apart, or just touching, give the midpoint of their closest points.
+void contactGeometry(b2Contact* c, b2Vec2& point, b2Vec2& normal) {
+    b2Fixture* fa = c->GetFixtureA();
+    b2Fixture* fb = c->GetFixtureB();
+    const b2Transform& xa = fa->GetBody()->GetTransform();
+    const b2Transform& xb = fb->GetBody()->GetTransform();
+    b2Manifold evaluated;
+    const b2Manifold* m = c->GetManifold();
+    if (m->pointCount == 0) {
+        c->Evaluate(&evaluated, xa, xb);
+        m = &evaluated;
+    }
+    if (m->pointCount > 0) {
+        b2WorldManifold wm;
+        wm.Initialize(m, xa, fa->GetShape()->m_radius, xb, fb->GetShape()->m_radius);
+        point.SetZero();
+        for (int i = 0; i < m->pointCount; ++i)
+            point += wm.points[i];
+        point *= 1.0f / static_cast<float>(m->pointCount);
+        normal = wm.normal;
+        return;
+    }
+    b2DistanceInput in;
+    in.proxyA.Set(fa->GetShape(), c->GetChildIndexA());
+    in.proxyB.Set(fb->GetShape(), c->GetChildIndexB());
+    in.transformA = xa;
+    in.transformB = xb;
+    in.useRadii = true;
+    b2SimplexCache cache;
+    cache.count = 0;
+    b2DistanceOutput out;
+    b2Distance(&out, &cache, &in);
+    point = 0.5f * (out.pointA + out.pointB);
+    normal = out.pointB - out.pointA;
+    if (normal.Normalize() < b2_epsilon) {
+        // Touching exactly: the line between the bodies' centres.
+        normal = fb->GetBody()->GetWorldCenter() - fa->GetBody()->GetWorldCenter();
+        if (normal.Normalize() < b2_epsilon) normal.Set(1, 0);
+    }
+}
+} // namespace
 
 struct Physics::Listener : b2ContactListener, b2DestructionListener {
     Physics* p;
     explicit Listener(Physics* w) : p(w) {}
 
-    void record(b2Contact* c, bool began) {
+    void record(b2Contact* c, ContactPhase phase) {
         if (p->silent_) return;
         b2Fixture* fa = c->GetFixtureA();
         b2Fixture* fb = c->GetFixtureB();
-        auto* ba = reinterpret_cast<Body*>(fa->GetBody()->GetUserData().pointer);
-        auto* bb = reinterpret_cast<Body*>(fb->GetBody()->GetUserData().pointer);
-        if (!ba || !bb) return;
-        p->pending_.push_back({began, ba->shared_from_this(), bb->shared_from_this(),
-                               static_cast<int>(fa->GetUserData().pointer),
-                               static_cast<int>(fb->GetUserData().pointer)});
+        b2Body* ba = fa->GetBody();
+        b2Body* bb = fb->GetBody();
+        auto* a = reinterpret_cast<Body*>(ba->GetUserData().pointer);
+        auto* b = reinterpret_cast<Body*>(bb->GetUserData().pointer);
+        if (!a || !b || (!a->handler_ && !b->handler_)) return; // nobody listens
+        b2Vec2 point, normal;
+        contactGeometry(c, point, normal);
+        b2Vec2 rel = bb->GetLinearVelocityFromWorldPoint(point) - ba->GetLinearVelocityFromWorldPoint(point);
+        p->pending_.push_back({phase,
+                               a->shared_from_this(),
+                               b->shared_from_this(),
+                               {static_cast<int>(fa->GetUserData().pointer), fa->IsSensor()},
+                               {static_cast<int>(fb->GetUserData().pointer), fb->IsSensor()},
+                               {p->toPx(point.x), p->toPx(point.y)},
+                               {normal.x, normal.y},
+                               {p->toPx(rel.x), p->toPx(rel.y)}});
     }
-    void BeginContact(b2Contact* c) override { record(c, true); }
-    void EndContact(b2Contact* c) override { record(c, false); }
+    void BeginContact(b2Contact* c) override { record(c, ContactPhase::Began); }
+    void EndContact(b2Contact* c) override { record(c, ContactPhase::Ended); }
 
     // A body's destruction takes its joints with it.
     void SayGoodbye(b2Joint* j) override {
@@ -101,8 +159,9 @@ struct Physics::Listener : b2ContactListener, b2DestructionListener {
 
 // ------------------------------------------------------------------ Body
 
-Body::Body(Physics* world, b2Body* body, WeakDisplay obj, BodyType type, std::size_t fixtures)
-    : world_(world), body_(body), object_(std::move(obj)), type_(type), fixtureCount_(fixtures) {}
+Body::Body(Physics* world, b2Body* body, const DisplayPtr& obj, BodyType type, std::size_t fixtures)
+    : world_(world), body_(body), object_(obj), handler_(dynamic_cast<BodyGroup*>(obj.get())), type_(type),
+      fixtureCount_(fixtures) {}
 
 Body::~Body() = default;
 
@@ -149,10 +208,11 @@ void Body::setAwake(bool on) {
 }
 
 bool Body::isActive() const {
-    return body_ && body_->IsEnabled();
+    return body_ && active_;
 }
 void Body::setActive(bool on) {
     if (!body_) return;
+    active_ = on;
     world_->deferOrRun([self = shared_from_this(), on] {
         if (self->body_ && self->body_->IsEnabled() != on) self->body_->SetEnabled(on);
     });
@@ -342,6 +402,7 @@ void Physics::reset() {
     world_ = std::make_unique<b2World>(b2Vec2(0, 0));
     world_->SetContactListener(listener_.get());
     world_->SetDestructionListener(listener_.get());
+    worldGroup_.reset();
     running_ = false;
     gravity_ = {0, 0};
     scale_ = 20;
@@ -395,22 +456,66 @@ std::size_t Physics::jointCount() const {
     return std::count_if(joints_.begin(), joints_.end(), [](const JointPtr& j) { return j->isValid(); });
 }
 
-BodyPtr Physics::addBody(const DisplayPtr& obj, BodyType type, const std::vector<FixtureDef>& fixtures) {
+void Physics::setWorldGroup(const GroupPtr& group) {
+    worldGroup_ = group;
+}
+
+GroupPtr Physics::worldGroup() const {
+    GroupPtr g = worldGroup_.lock();
+    return g ? g : Stage::get().root();
+}
+
+namespace {
+// The group whose children's coordinates are those of g's children: g itself, or, while
+// g sits at 0,0 unturned and unscaled, its parent's (up to the top of g's tree).
+const Group* frameOf(const Group* g) {
+    while (g->x == 0 && g->y == 0 && g->rotation == 0 && g->xScale == 1 && g->yScale == 1 && g->parent())
+        g = g->parent();
+    return g;
+}
+
+std::string describe(const DisplayObject& o) {
+    return o.name.empty() ? std::string("an object") : "\"" + o.name + "\"";
+}
+} // namespace
+
+bool Physics::sharesWorldFrame(const Group* parent) const {
+    if (!parent) return true;
+    GroupPtr w = worldGroup();
+    return w && frameOf(parent) == frameOf(w.get());
+}
+
+BodyPtr Physics::addBody(const DisplayPtr& obj, const BodyDef& def) {
     if (!obj) return nullptr;
     if (world_->IsLocked()) {
         log("physics: a body cannot be added while the world steps");
         return nullptr;
     }
+    if (!sharesWorldFrame(obj->parent())) {
+        log("physics: " + describe(*obj) +
+            " gets no body: it is inside a group with its own position, rotation or scale, not in the world group");
+        return nullptr;
+    }
     if (obj->body) removeBody(obj->body);
 
-    b2BodyDef def;
-    def.type = toB2(type);
-    def.position.Set(static_cast<float>(toM(obj->x)), static_cast<float>(toM(obj->y)));
-    def.angle = static_cast<float>(obj->rotation / kDegPerRad);
-    b2Body* bb = world_->CreateBody(&def);
+    b2BodyDef bd;
+    bd.type = toB2(def.type);
+    bd.position.Set(static_cast<float>(toM(obj->x)), static_cast<float>(toM(obj->y)));
+    bd.angle = static_cast<float>(obj->rotation / kDegPerRad);
+    bd.bullet = def.isBullet;
+    bd.fixedRotation = def.isFixedRotation;
+    bd.enabled = def.isActive;
+    bd.allowSleep = def.isSleepingAllowed;
+    bd.linearVelocity.Set(static_cast<float>(toM(def.linearVelocity.x)),
+                          static_cast<float>(toM(def.linearVelocity.y)));
+    bd.angularVelocity = static_cast<float>(def.angularVelocity / kDegPerRad);
+    bd.linearDamping = static_cast<float>(def.linearDamping);
+    bd.angularDamping = static_cast<float>(def.angularDamping);
+    bd.gravityScale = static_cast<float>(def.gravityScale);
+    b2Body* bb = world_->CreateBody(&bd);
 
     std::size_t index = 0;
-    for (const FixtureDef& f : fixtures) {
+    for (const FixtureDef& f : def.fixtures) {
         ++index; // element numbers follow the caller's list even when one is left out
         b2FixtureDef fd;
         b2CircleShape circle;
@@ -423,8 +528,8 @@ BodyPtr Physics::addBody(const DisplayPtr& obj, BodyType type, const std::vector
             const auto& pts = std::get<PolygonShape>(f.shape).points;
             std::string why;
             if (!convexOutline(pts, why)) {
-                log("physics: polygon fixture " + std::to_string(index) + " of \"" + obj->name +
-                    "\" left out: " + why);
+                log("physics: polygon fixture " + std::to_string(index) + " of " + describe(*obj) +
+                    " left out: " + why);
                 continue;
             }
             b2Vec2 v[b2_maxPolygonVertices];
@@ -444,14 +549,20 @@ BodyPtr Physics::addBody(const DisplayPtr& obj, BodyType type, const std::vector
         bb->CreateFixture(&fd);
     }
 
-    auto body = std::make_shared<Body>(this, bb, WeakDisplay(obj), type, fixtures.size());
+    auto body = std::make_shared<Body>(this, bb, obj, def.type, def.fixtures.size());
     bb->GetUserData().pointer = reinterpret_cast<uintptr_t>(body.get());
+    body->active_ = def.isActive;
     body->lastX_ = obj->x, body->lastY_ = obj->y, body->lastRotation_ = obj->rotation;
-    body->lastBx_ = def.position.x, body->lastBy_ = def.position.y, body->lastBa_ = def.angle;
+    body->lastBx_ = bd.position.x, body->lastBy_ = bd.position.y, body->lastBa_ = bd.angle;
     body->wasOnStage_ = obj->isOnStage();
+    body->parent_ = obj->parent();
     bodies_.push_back(body);
     obj->body = body;
     return body;
+}
+
+BodyPtr BodyGroup::addBody(const BodyDef& def) {
+    return Physics::get().addBody(self(), def);
 }
 
 void Physics::destroyBody(Body& b) {
@@ -488,48 +599,46 @@ void Physics::removeJoint(const JointPtr& j) {
     if (j) destroyJoint(*j);
 }
 
-JointPtr Physics::newWeldJoint(const DisplayPtr& a, const DisplayPtr& b, double anchorX, double anchorY) {
-    if (!a || !b || !a->body || !b->body || !a->body->isValid() || !b->body->isValid() ||
-        a->body == b->body) {
-        log("physics: weld joint needs two objects with bodies");
-        return nullptr;
+bool Physics::jointBodies(const BodyPtr& a, const BodyPtr& b, const char* what) const {
+    if (!a || !b || !a->isValid() || !b->isValid() || a == b || a->world_ != this || b->world_ != this) {
+        log(std::string("physics: a ") + what + " joint needs two different bodies");
+        return false;
     }
     if (world_->IsLocked()) {
         log("physics: a joint cannot be made while the world steps");
-        return nullptr;
+        return false;
     }
-    b2WeldJointDef jd;
-    jd.Initialize(a->body->body_, b->body->body_,
-                  b2Vec2(static_cast<float>(toM(anchorX)), static_cast<float>(toM(anchorY))));
-    b2Joint* j = world_->CreateJoint(&jd);
-    auto jp = std::make_shared<Joint>(this, j, Joint::Kind::Weld, a->body, b->body);
+    return true;
+}
+
+JointPtr Physics::keepJoint(b2Joint* j, Joint::Kind kind, const BodyPtr& a, const BodyPtr& b) {
+    auto jp = std::make_shared<Joint>(this, j, kind, a, b);
     j->GetUserData().pointer = reinterpret_cast<uintptr_t>(jp.get());
     joints_.push_back(jp);
     return jp;
 }
 
-JointPtr Physics::newDistanceJoint(const DisplayPtr& a, const DisplayPtr& b, double ax, double ay, double bx,
-                                   double by, double frequency, double dampingRatio) {
-    if (!a || !b || !a->body || !b->body || !a->body->isValid() || !b->body->isValid() ||
-        a->body == b->body) {
-        log("physics: distance joint needs two objects with bodies");
-        return nullptr;
-    }
-    if (world_->IsLocked()) {
-        log("physics: a joint cannot be made while the world steps");
-        return nullptr;
-    }
+JointPtr Physics::addJoint(const WeldJointDef& def) {
+    if (!jointBodies(def.a, def.b, "weld")) return nullptr;
+    b2WeldJointDef jd;
+    jd.Initialize(def.a->body_, def.b->body_,
+                  b2Vec2(static_cast<float>(toM(def.anchor.x)), static_cast<float>(toM(def.anchor.y))));
+    jd.collideConnected = def.collideConnected;
+    return keepJoint(world_->CreateJoint(&jd), Joint::Kind::Weld, def.a, def.b);
+}
+
+JointPtr Physics::addJoint(const DistanceJointDef& def) {
+    if (!jointBodies(def.a, def.b, "distance")) return nullptr;
     b2DistanceJointDef jd;
-    jd.Initialize(a->body->body_, b->body->body_,
-                  b2Vec2(static_cast<float>(toM(ax)), static_cast<float>(toM(ay))),
-                  b2Vec2(static_cast<float>(toM(bx)), static_cast<float>(toM(by))));
-    b2Joint* j = world_->CreateJoint(&jd);
-    auto jp = std::make_shared<Joint>(this, j, Joint::Kind::Distance, a->body, b->body);
-    j->GetUserData().pointer = reinterpret_cast<uintptr_t>(jp.get());
-    jp->frequency_ = frequency > 0 ? frequency : 0;
-    jp->dampingRatio_ = dampingRatio > 0 ? dampingRatio : 0;
+    jd.Initialize(def.a->body_, def.b->body_,
+                  b2Vec2(static_cast<float>(toM(def.anchorA.x)), static_cast<float>(toM(def.anchorA.y))),
+                  b2Vec2(static_cast<float>(toM(def.anchorB.x)), static_cast<float>(toM(def.anchorB.y))));
+    if (def.length) jd.length = std::max(b2_linearSlop, static_cast<float>(toM(*def.length)));
+    jd.collideConnected = def.collideConnected;
+    JointPtr jp = keepJoint(world_->CreateJoint(&jd), Joint::Kind::Distance, def.a, def.b);
+    jp->frequency_ = def.frequency > 0 ? def.frequency : 0;
+    jp->dampingRatio_ = def.dampingRatio > 0 ? def.dampingRatio : 0;
     jp->applySpring();
-    joints_.push_back(jp);
     return jp;
 }
 
@@ -553,8 +662,18 @@ void Physics::flush() {
         }
         if (o->isOnStage())
             b->wasOnStage_ = true;
-        else if (b->wasOnStage_)
+        else if (b->wasOnStage_) {
             destroyBody(*b); // taken off the stage: gone for good
+            continue;
+        }
+        if (o->parent() != b->parent_) {
+            b->parent_ = o->parent();
+            if (!sharesWorldFrame(b->parent_)) {
+                log("physics: " + describe(*o) +
+                    " loses its body: it was moved into a group with its own position, rotation or scale");
+                destroyBody(*b);
+            }
+        }
     }
     std::erase_if(bodies_, [](const BodyPtr& b) { return !b->body_; });
     std::erase_if(joints_, [](const JointPtr& j) { return !j->joint_; });
@@ -598,30 +717,43 @@ void Physics::syncOut() {
     }
 }
 
+// A body whose records are still worth delivering: not destroyed, its object alive,
+// still the object's body, and not taken off the stage (it goes at the next flush).
+bool Physics::inPlay(const Body& b) const {
+    if (!b.body_) return false;
+    DisplayPtr o = b.object();
+    return o && o->body.get() == &b && (!b.wasOnStage_ || o->isOnStage());
+}
+
 void Physics::deliver() {
     if (delivering_) return; // records made by handlers join the running delivery
     delivering_ = true;
-    auto send = [](const BodyPtr& self, const BodyPtr& other, int selfIdx, int otherIdx, bool began) {
+    auto send = [](const Contact& c, const BodyPtr& self, const BodyPtr& other, bool selfIsA) {
+        if (!self->handler_) return;
         DisplayPtr obj = self->object();
-        if (!obj || obj->body != self || !obj->hasListener("collision")) return;
-        Event e;
-        e.name = "collision";
-        e.phase = began ? TouchPhase::Began : TouchPhase::Ended;
-        e.time = Clock::get().now();
-        e.target = obj;
-        e.other = other->object();
-        e.selfElement = selfIdx;
-        e.otherElement = otherIdx;
-        obj->dispatch(e);
+        Collision col;
+        col.phase = c.phase;
+        col.self = std::shared_ptr<BodyGroup>(obj, self->handler_);
+        col.other = other->object();
+        col.selfBody = self;
+        col.otherBody = other;
+        col.selfFixture = selfIsA ? c.fa : c.fb;
+        col.otherFixture = selfIsA ? c.fb : c.fa;
+        col.point = c.point;
+        double s = selfIsA ? 1 : -1;
+        col.normal = {s * c.normal.x, s * c.normal.y};
+        col.relativeVelocity = {s * c.relativeVelocity.x, s * c.relativeVelocity.y};
+        col.relativeSpeed = std::hypot(c.relativeVelocity.x, c.relativeVelocity.y);
+        col.self->onCollision(col);
     };
     while (!pending_.empty()) {
         auto batch = std::move(pending_);
         pending_.clear();
         for (const Contact& c : batch) {
-            if (!c.a->body_ || !c.b->body_) continue;
-            send(c.a, c.b, c.ia, c.ib, c.began);
-            if (!c.a->body_ || !c.b->body_) continue;
-            send(c.b, c.a, c.ib, c.ia, c.began);
+            if (!inPlay(*c.a) || !inPlay(*c.b)) continue;
+            send(c, c.a, c.b, true);
+            if (!inPlay(*c.a) || !inPlay(*c.b)) continue;
+            send(c, c.b, c.a, false);
         }
     }
     delivering_ = false;

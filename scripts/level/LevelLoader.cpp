@@ -142,26 +142,26 @@ LevelData parse(const std::string& xmlText, const std::string& file) {
                 cow = point(e);
                 continue;
             } else if (n == "grassPlanet") {
-                d.objectType = "grassPlanet";
+                d.objectType = ObjectType::GrassPlanet;
                 p.pos = {point(e)};
                 p.moons = moons(e);
                 p.rings = rings(e, 9);
             } else if (contains(n, "Planet")) {
-                d.objectType = "planet";
+                d.objectType = ObjectType::Planet;
                 p.pos = {point(e)};
                 p.cls = sizeClass(n);
                 if (p.cls.empty()) return failure(file, "planet \"" + n + "\" has no size class in its name");
                 p.rotationalSpeed = number(e, "planetSpeed");
-                if (contains(n, "Regular")) p.composition = "";
-                else if (contains(n, "Rubber")) p.composition = "rubber";
-                else if (contains(n, "Gas")) p.composition = "gas";
+                if (contains(n, "Rubber")) p.composition = Composition::Rubber;
+                else if (contains(n, "Gas")) p.composition = Composition::Gas;
                 p.moons = moons(e);
                 p.rings = rings(e, p.cls == "small" ? 9 : p.cls == "medium" ? 8 : 7);
-                if (p.composition.empty()) out.soundUse[Sfx::impact_regular] = out.soundUse[Sfx::volcano] = true;
-                else if (p.composition == "rubber") out.soundUse[Sfx::bounce] = true;
+                if (p.composition == Composition::Regular)
+                    out.soundUse[Sfx::impact_regular] = out.soundUse[Sfx::volcano] = true;
+                else if (p.composition == Composition::Rubber) out.soundUse[Sfx::bounce] = true;
                 else out.soundUse[Sfx::whoosh] = true;
             } else if (contains(n, "Sun")) {
-                d.objectType = "sun";
+                d.objectType = ObjectType::Sun;
                 p.pos = {point(e)};
                 p.cls = sizeClass(n);
                 if (p.cls.empty()) return failure(file, "sun \"" + n + "\" has no size class in its name");
@@ -170,22 +170,22 @@ LevelData parse(const std::string& xmlText, const std::string& file) {
                 out.soundUse[Sfx::impact_sun] = true;
                 if (!p.flares.empty()) out.soundUse[Sfx::eruption] = true;
             } else if (n == "blackHole") {
-                d.objectType = "blackHole";
+                d.objectType = ObjectType::BlackHole;
                 p.pos = {point(e)};
                 p.rotationalSpeed = number(e, "blackHoleSpeed");
                 out.soundUse[Sfx::black_hole] = true;
             } else if (n == "whiteHole") {
-                d.objectType = "whiteHole";
+                d.objectType = ObjectType::WhiteHole;
                 p.pos = {point(e)};
                 p.rotationalSpeed = number(e, "whiteHoleSpeed");
             } else if (n == "wormHole") {
-                d.objectType = "wormHole";
+                d.objectType = ObjectType::WormHole;
                 if (e.children.empty()) return failure(file, "a wormHole has no exit (child element)");
                 p.pos = {point(e), point(e.children.front())};
                 p.rotationalSpeed = number(e, "wormHoleSpeed");
                 out.soundUse[Sfx::wormhole_in] = out.soundUse[Sfx::wormhole_out] = true;
             } else if (n == "asteroid") {
-                d.objectType = "asteroid";
+                d.objectType = ObjectType::Asteroid;
                 p.pos = {point(e)};
                 p.cls = e.attribute("class").value_or("");
                 p.randomRotation = isTrue(e, "randomRotation");
@@ -204,7 +204,7 @@ LevelData parse(const std::string& xmlText, const std::string& file) {
                 asteroids.push_back(std::move(d));
                 continue;
             } else if (n == "cowBell") {
-                d.objectType = "cowBell";
+                d.objectType = ObjectType::CowBell;
                 p.pos = {point(e)};
             } else {
                 continue; // other elements are not objects

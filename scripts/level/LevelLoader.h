@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "scripts/kit/Sound.h"
+#include "scripts/world/WorldObject.h"
 
 namespace clovo {
 
@@ -39,16 +40,15 @@ struct SwarmDescription {
 
 // One object of the level, as the object factory consumes it.
 struct ObjectDescription {
-    // "grassPlanet", "planet", "sun", "blackHole", "whiteHole", "wormHole", "asteroid",
-    // "cowBell"
-    std::string objectType;
+    // GrassPlanet, Planet, Sun, BlackHole, WhiteHole, WormHole, Asteroid or CowBell
+    ObjectType objectType = ObjectType::None;
     struct Params {
         std::vector<LevelPoint> pos;      // one point; a wormhole has entrance then exit
         std::string cls;                  // "class": "small" "medium" "big" (planets, suns);
                                           // the attribute text for asteroids
         std::optional<double> rotationalSpeed;
         bool randomRotation = false;      // asteroids: rotationalSpeed is "random"
-        std::string composition;          // planets: "" (rock), "rubber", "gas"
+        Composition composition = Composition::Regular; // planets
         std::map<int, MoonDescription> moons;   // slot 1..4
         std::vector<double> rings;        // spin per slot, slot 1 closest; 0 = no ring
         std::map<int, FlareDescription> flares; // slot 1..4

@@ -25,7 +25,7 @@ TEST(LevelLoader, MixedLevelInDocumentOrderWithAsteroidsLast) {
     EXPECT_EQ(d.width, 960);
     EXPECT_EQ(d.height, 640);
     std::vector<std::string> types;
-    for (auto& o : d.objects) types.push_back(o.objectType);
+    for (auto& o : d.objects) types.emplace_back(objectTypeName(o.objectType));
     EXPECT_EQ(types, (std::vector<std::string>{"planet", "planet", "sun", "wormHole", "cowBell", "grassPlanet",
                                                "asteroid", "asteroid"}));
     // The two asteroids keep their own order.
@@ -42,7 +42,7 @@ TEST(LevelLoader, MixedLevelInDocumentOrderWithAsteroidsLast) {
 
     const auto& rock = d.objects[0].params;
     EXPECT_EQ(rock.cls, "small");
-    EXPECT_EQ(rock.composition, "");
+    EXPECT_EQ(rock.composition, Composition::Regular);
     EXPECT_EQ(*rock.rotationalSpeed, 12);
     ASSERT_EQ(rock.rings.size(), 9u);
     EXPECT_EQ(rock.rings[0], 20);
@@ -54,7 +54,7 @@ TEST(LevelLoader, MixedLevelInDocumentOrderWithAsteroidsLast) {
     EXPECT_EQ(*rock.moons.at(2).rotationalSpeed, 90);
     const auto& gas = d.objects[1].params;
     EXPECT_EQ(gas.cls, "big");
-    EXPECT_EQ(gas.composition, "gas");
+    EXPECT_EQ(gas.composition, Composition::Gas);
     EXPECT_EQ(gas.rings.size(), 7u);
 
     const auto& sun = d.objects[2].params;
