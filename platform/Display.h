@@ -49,7 +49,7 @@ struct Affine {
 
 enum class BlendMode { Normal, Add };
 
-// The phases of a touch. A collision uses Began and Ended.
+// The phases of a touch.
 enum class TouchPhase : std::uint8_t { Began, Moved, Ended, Cancelled };
 // The phases of a key press.
 enum class KeyPhase : std::uint8_t { Down, Up };
@@ -61,11 +61,12 @@ std::string_view toString(KeyPhase p);
 std::optional<TouchPhase> parseTouchPhase(std::string_view name);
 std::optional<KeyPhase> parseKeyPhase(std::string_view name);
 
-// Every event the platform delivers: frame, touch, tap, key, system, collision, and the
-// completion of sounds. Fields that do not apply to an event's kind keep their defaults.
+// Every event the platform delivers: frame, touch, tap, key, system, and the completion
+// of sounds (collisions come as typed records, see Physics.h). Fields that do not apply
+// to an event's kind keep their defaults.
 struct Event {
-    std::string name;       // "enterFrame", "touch", "tap", "key", "system", "collision", ...
-    TouchPhase phase = TouchPhase::Began; // touch; collision: Began or Ended
+    std::string name;       // "enterFrame", "touch", "tap", "key", "system", ...
+    TouchPhase phase = TouchPhase::Began; // touch
     KeyPhase keyPhase = KeyPhase::Down;   // key
     double time = 0;        // ms since launch on the game clock (suspended time left out)
     double x = 0, y = 0;    // touch/tap position in content coordinates
@@ -76,9 +77,6 @@ struct Event {
     std::string type;       // system: "applicationStart", "applicationSuspend", "applicationResume",
                             // "applicationExit"
     WeakDisplay target;     // the object the event was delivered to
-    WeakDisplay other;      // collision: the other object
-    int selfElement = 0;    // collision: fixture index on the target's body (1-based)
-    int otherElement = 0;   // collision: fixture index on the other body (1-based)
 };
 
 // The numeric properties of a display object that tweens animate (fill = the tint).
@@ -167,7 +165,7 @@ public:
     // themselves (their children are tested).
     virtual bool containsLocal(double lx, double ly) const;
 
-    // ---- listeners: "touch", "tap", "collision", "finalize" (sent when removed from the stage)
+    // ---- listeners: "touch", "tap", "finalize" (sent when removed from the stage)
     ListenerId addEventListener(const std::string& eventName, Listener fn);
     void removeEventListener(const std::string& eventName, ListenerId id);
     void removeEventListeners(const std::string& eventName);

@@ -50,12 +50,12 @@ class WorldObject : public engine::BodyGroup {
     explicit WorldObject(ObjectType type) : objectType(type) {}
 
     ObjectType objectType = ObjectType::None;
-    double radius = 0; // the body's radius (a ring: its outer radius)
-    double mass = 0;   // for gravity; 0 attracts nothing, negative repels
+    double radius = 0;                      // the body's radius (a ring: its outer radius)
+    double mass = 0;                        // for gravity; 0 attracts nothing, negative repels
     std::optional<Composition> composition; // planets only
-    engine::DisplayPtr image;      // the visual child (an image, or a group of layers)
-    std::string color;             // name of the regular colour tinting the filling
-    engine::DisplayPtr reflection; // a rubber planet's highlight
+    engine::DisplayPtr image;               // the visual child (an image, or a group of layers)
+    std::string color;                      // name of the regular colour tinting the filling
+    engine::DisplayPtr reflection;          // a rubber planet's highlight
 
     bool is(ObjectType type) const { return objectType == type; }
 

@@ -157,8 +157,9 @@ TEST_F(PhysicsWorld, BodyDefinitionSetsTheBodyUp) {
     EXPECT_EQ(o->rotation, 0);
 
     // Built switched off: it waits where it was put.
-    auto idle = probe(100, 0, {.type = BodyType::Dynamic, .fixtures = {circle(5)}, .isActive = false,
-                               .linearVelocity = {60, 0}});
+    auto idle = probe(
+        100, 0,
+        {.type = BodyType::Dynamic, .fixtures = {circle(5)}, .isActive = false, .linearVelocity = {60, 0}});
     EXPECT_FALSE(idle->body->isActive());
     steps(10);
     EXPECT_EQ(idle->x, 100);
@@ -204,10 +205,14 @@ struct ImpactCase {
     const char* name;
     Point moverAt, moverVelocity;
     bool targetIsSensor;
-    ContactPhase phase;     // the record checked
-    Point point, normal;    // as the mover hears it
+    ContactPhase phase;  // the record checked
+    Point point, normal; // as the mover hears it
     double pointTolerance;
 };
+
+void PrintTo(const ImpactCase& k, std::ostream* os) {
+    *os << k.name;
+}
 
 class CollisionRecord : public PhysicsWorld, public ::testing::WithParamInterface<ImpactCase> {};
 
@@ -216,9 +221,10 @@ class CollisionRecord : public PhysicsWorld, public ::testing::WithParamInterfac
 // the hearer towards the other, and the speeds before the collision answered.
 TEST_P(CollisionRecord, PointNormalAndRelativeSpeed) {
     const ImpactCase& k = GetParam();
-    ProbePtr target = k.targetIsSensor
-                          ? sensor(0, 0, {circle(20, true)})
-                          : sensor(0, 40, {{.shape = PolygonShape{{{-200, -20}, {200, -20}, {200, 20}, {-200, 20}}}}});
+    ProbePtr target =
+        k.targetIsSensor
+            ? sensor(0, 0, {circle(20, true)})
+            : sensor(0, 40, {{.shape = PolygonShape{{{-200, -20}, {200, -20}, {200, 20}, {-200, 20}}}}});
     ProbePtr mover = ball(k.moverAt.x, k.moverAt.y);
     mover->body->setLinearVelocity(k.moverVelocity.x, k.moverVelocity.y);
     for (int i = 0; i < 60; ++i) {
@@ -335,6 +341,10 @@ struct DestroyCase {
     std::function<void(const DisplayPtr&)> destroy;
 };
 
+void PrintTo(const DestroyCase& k, std::ostream* os) {
+    *os << k.name;
+}
+
 class HandlerDestroying : public PhysicsWorld, public ::testing::WithParamInterface<DestroyCase> {};
 
 TEST_P(HandlerDestroying, TheOtherObjectSkipsItsRemainingRecords) {
@@ -359,7 +369,8 @@ TEST_P(HandlerDestroying, TheOtherObjectSkipsItsRemainingRecords) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, HandlerDestroying,
-    ::testing::Values(DestroyCase{"RemovesItsBody", [](const DisplayPtr& o) { Physics::get().removeBody(o); }},
+    ::testing::Values(DestroyCase{"RemovesItsBody",
+                                  [](const DisplayPtr& o) { Physics::get().removeBody(o); }},
                       DestroyCase{"RemovesTheObject", [](const DisplayPtr& o) { o->removeSelf(); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -467,10 +478,8 @@ TEST_F(PhysicsWorld, BodiesOnlyInTheWorldsFrame) {
         bool getsBody;
     };
     const std::vector<Place> places = {
-        {"in the world group", level, true},
-        {"beside it in the camera layer", layer, true},
-        {"in no group yet", nullptr, true},
-        {"inside a planet's group", planet, false},
+        {"in the world group", level, true},     {"beside it in the camera layer", layer, true},
+        {"in no group yet", nullptr, true},      {"inside a planet's group", planet, false},
         {"in the heads-up display", hud, false},
     };
     for (const Place& place : places) {

@@ -20,12 +20,12 @@ namespace {
 
 TEST(ObjectType, EveryTypeWordReadsBackAndNothingElseIsAType) {
     const std::vector<std::pair<ObjectType, std::string>> words = {
-        {ObjectType::Planet, "planet"},   {ObjectType::Sun, "sun"},
+        {ObjectType::Planet, "planet"},       {ObjectType::Sun, "sun"},
         {ObjectType::BlackHole, "blackHole"}, {ObjectType::WhiteHole, "whiteHole"},
-        {ObjectType::WormHole, "wormHole"}, {ObjectType::Moon, "moon"},
-        {ObjectType::Ring, "ring"},       {ObjectType::Asteroid, "asteroid"},
-        {ObjectType::CowBell, "cowBell"}, {ObjectType::GrassPlanet, "grassPlanet"},
-        {ObjectType::Clovo, "clovo"},     {ObjectType::Flare, "flare"},
+        {ObjectType::WormHole, "wormHole"},   {ObjectType::Moon, "moon"},
+        {ObjectType::Ring, "ring"},           {ObjectType::Asteroid, "asteroid"},
+        {ObjectType::CowBell, "cowBell"},     {ObjectType::GrassPlanet, "grassPlanet"},
+        {ObjectType::Clovo, "clovo"},         {ObjectType::Flare, "flare"},
     };
     for (const auto& [type, word] : words) {
         EXPECT_EQ(objectTypeName(type), word);
@@ -64,7 +64,8 @@ TEST(WorldObject, AKindHandlesItsOwnContactsByTheOthersType) {
 
     auto bell = engine::make<Bell>();
     world->insert(bell);
-    bell->addBody({.type = BodyType::Kinematic, .fixtures = {{.shape = CircleShape{.radius = 15}, .isSensor = true}}});
+    bell->addBody(
+        {.type = BodyType::Kinematic, .fixtures = {{.shape = CircleShape{.radius = 15}, .isSensor = true}}});
     auto add = [&](const engine::DisplayPtr& o, double x) {
         o->x = x;
         world->insert(o);
