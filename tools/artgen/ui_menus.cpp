@@ -35,6 +35,7 @@ struct Word {
     std::string text;
     double x; // pen position (before the horizontal squeeze)
     RGB top, bottom;
+    double tracking = 0; // extra space after each letter, in units of the size
 };
 
 // Draws words on one baseline, squeezed horizontally by sx around x = 0.
@@ -46,7 +47,7 @@ void drawWords(cairo_t* cr, const std::vector<Word>& words, double size, double 
             cairo_save(cr);
             cairo_scale(cr, sx, 1);
             cairo_new_path(cr);
-            textPath(cr, w.text, w.x, baseline, size);
+            textPath(cr, w.text, w.x, baseline, size, w.tracking);
             cairo_restore(cr);
             if (pass == 0) {
                 cairo_path_t* p = cairo_copy_path(cr);
@@ -90,7 +91,7 @@ void drawWords(cairo_t* cr, const std::vector<Word>& words, double size, double 
 // (title_1 and title_2 together) and the title stands centred.
 struct TitleLayout {
     double size, sx;
-    double sizeClovo, sxClovo;
+    double sizeClovo, sxClovo, trackClovo;
     double x1Clovo, x1Dr; // pens in title_1 (unsqueezed units of their own word)
     double x2;            // pen of "ıfto" in title_2 (unsqueezed units)
 };
@@ -121,17 +122,20 @@ TitleLayout titleLayout(cairo_t* cr) {
     auto dr = textExtents(cr, "Dr", s);
     double drInk = (L.x1Dr + dr.x_bearing) * L.sx;
     double wordGap = (clovoSp.x_advance + dr.x_bearing - (clovo.x_bearing + clovo.width)) * L.sx;
-    L.sizeClovo = s * 1.05;
+    // larger (up to the top of the image), wider (a little) and spaced (a little)
+    L.sizeClovo = s * 1.08;
     auto big = textExtents(cr, "Clovo", L.sizeClovo);
-    double right = drInk - wordGap;
-    L.sxClovo = std::min(1.2, (right - kTitleRim - 1.5) / big.width);
-    L.x1Clovo = right / L.sxClovo - (big.x_bearing + big.width);
+    double right = drInk - wordGap, room = right - kTitleRim - 1.5;
+    L.sxClovo = std::min(1.2, room / big.width);
+    const double gaps = 4; // between the five letters
+    L.trackClovo = std::clamp((room / L.sxClovo - big.width) / (gaps * L.sizeClovo), 0.0, 0.08);
+    L.x1Clovo = right / L.sxClovo - (big.x_bearing + big.width + gaps * L.trackClovo * L.sizeClovo);
     return L;
 }
 
 ART(titles, "title_1") {
     auto L = titleLayout(cr);
-    drawWords(cr, {{"Clovo", L.x1Clovo, kCreamTop, kCreamBottom}}, L.sizeClovo, L.sxClovo);
+    drawWords(cr, {{"Clovo", L.x1Clovo, kCreamTop, kCreamBottom, L.trackClovo}}, L.sizeClovo, L.sxClovo);
     drawWords(cr, {{"Dr", L.x1Dr, kGoldTop, kGoldBottom}}, L.size, L.sx);
 }
 
