@@ -29,8 +29,9 @@
 // involved object that is a BodyGroup gets onCollision with itself as `self`. Handlers
 // may create and destroy bodies and joints and remove display objects; records of a body
 // destroyed, or of an object taken off the stage, by an earlier handler are skipped.
-// Switching a body inactive ends its contacts ("ended" follows in the same delivery, or
-// after the step); destroying a body ends them silently.
+// Switching a body inactive ends its contacts: their "ended" records follow in the same
+// delivery when a handler switches it, else with the next update or step. Destroying a
+// body ends them silently.
 //
 // Lifetime. A body lives until removeBody, or until its display object dies or leaves the
 // stage after having been on it: the next flush (every update and step) destroys it.
