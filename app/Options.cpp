@@ -1,5 +1,7 @@
 #include "app/Options.h"
 
+#include "scripts/foundation/Edition.h"
+
 #include <charconv>
 #include <functional>
 #include <limits>
@@ -64,6 +66,17 @@ struct OptionRule {
     // Answers an error message for a bad value, or "" when it was taken.
     std::function<std::string(Options&, const std::string&)> apply;
 };
+
+// The editions' names from the edition table: "full, free or lite", "full|free|lite".
+std::string editionNames(const std::string& between, const std::string& beforeLast) {
+    std::string s;
+    const auto& all = allEditions();
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        if (i > 0) s += i + 1 == all.size() ? beforeLast : between;
+        s += editionName(all[i]);
+    }
+    return s;
+}
 
 // An option whose value is a file name, kept in `field`.
 OptionRule fileOption(const char* name, std::string Options::*field) {
@@ -169,8 +182,7 @@ const std::map<std::string, OptionRule>& table() {
         {"--edition",
          {true,
           [](O& o, const std::string& v) {
-              if (v != "full" && v != "free" && v != "lite")
-                  return std::string("--edition must be full, free or lite, not '") + v + "'";
+              if (!parseEdition(v)) return "--edition must be " + editionNames(", ", " or ") + ", not '" + v + "'";
               o.runtime.edition = v;
               return std::string();
           }}},
@@ -252,8 +264,9 @@ Usage: clovo [options]
   --lang en|de          language of the texts (default: from the system locale)
   --date YYYY-MM-DD     the local date the game sees (default: today)
   --scene NAME          open this scene first instead of the start-up's
-  --edition full|free|lite
-                        play this edition for this run, whatever the edition file says
+)";
+    s += "  --edition " + editionNames("|", "|") + "\n";
+    s += R"(                        play this edition for this run, whatever the edition file says
   --level G-L           start in the level scene with galaxy G, level L (for example
                         1-3), as the level selection opens it
   --input FILE          play the input script FILE on the frame clock, one event a line:
