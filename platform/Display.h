@@ -6,7 +6,7 @@
 // std::weak_ptr. Removing an object from its parent is how it dies; while events are
 // being delivered the removal is safe because dispatch works on snapshots.
 //
-// Coordinates are content units (the 480 x 320-ish landscape screen, see Stage).
+// Coordinates are content units (the game's landscape content area, see Stage).
 // Angles are degrees, clockwise on screen (y points down).
 
 #include <cstdint>

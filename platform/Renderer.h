@@ -11,7 +11,7 @@
 // without a display. Where no accelerated renderer can be created, SDL's software renderer
 // takes over (one console line says so); it draws the same pictures, only slower.
 //
-// Coordinates: everything the game hands in is in content units (480 x 320-ish, see
+// Coordinates: everything the game hands in is in content units (the game's content area, see
 // ContentMetrics); the renderer multiplies by ContentMetrics::pixelsPerUnit.
 //
 // Filtering: textures are sampled linearly. The art is scaled by the camera's zoom and
