@@ -17,6 +17,7 @@
 #include "platform/Device.h"
 #include "platform/Events.h"
 #include "platform/InputScript.h"
+#include "platform/Renderer.h"
 #include "platform/SceneManager.h"
 #include "platform/TestHarness.h"
 #include "platform/Timer.h"
@@ -186,6 +187,23 @@ TEST(Runtime, FrameOrderTimersBeforeEnterFrameWithTheFrameTime) {
     ASSERT_EQ(times.size(), 3u);
     EXPECT_NEAR(times[1] - times[0], 1000.0 / 60, 1e-9);
     EXPECT_NEAR(times[2] - times[1], 1000.0 / 60, 1e-9);
+}
+
+TEST(Runtime, WithoutRenderingFramesRunButNothingIsDrawn) {
+    TestHarness h;
+    ASSERT_TRUE(h.ok());
+    for (bool render : {false, true}) {
+        SCOPED_TRACE(render ? "drawing" : "not drawing");
+        RuntimeConfig c = App::config();
+        c.render = render;
+        ASSERT_TRUE(App::get().init(c));
+        Stage::get().root()->insert(make<Rect>(100, 100));
+        int frames = 0;
+        auto sub = Runtime::addEventListener("enterFrame", [&](Event&) { return ++frames, false; });
+        for (int i = 0; i < 3; ++i) App::get().frame();
+        EXPECT_EQ(frames, 3);
+        EXPECT_EQ(Renderer::get().stats().objects > 0, render);
+    }
 }
 
 TEST(Runtime, FixedStepHeadlessRunDoesNotSleep) {
