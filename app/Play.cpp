@@ -37,14 +37,16 @@ std::string replayOptions(const Options& o, const engine::RuntimeConfig& c, cons
     return s + " --input " + file;
 }
 
-bool Recorder::open(const std::string& path, const std::string& firstLine, std::string& error) {
+bool Recorder::open(const std::string& path, const std::string& heading, std::string& error) {
     path_ = path;
     out_.open(path, std::ios::binary | std::ios::trunc);
     if (!out_) {
         error = "cannot write the recording " + path;
         return false;
     }
-    out_ << "# " << firstLine << "\n" << std::flush;
+    std::istringstream lines(heading);
+    for (std::string line; std::getline(lines, line);) out_ << "# " << line << "\n";
+    out_ << std::flush;
     return true;
 }
 

@@ -25,8 +25,8 @@ std::string replayOptions(const Options& options, const engine::RuntimeConfig& r
 // that ends abruptly keeps what was played).
 class Recorder {
 public:
-    // False (and `error`) when the file cannot be written.
-    bool open(const std::string& path, const std::string& firstLine, std::string& error);
+    // Writes `heading` as comment lines; false (and `error`) when the file cannot be written.
+    bool open(const std::string& path, const std::string& heading, std::string& error);
     void write(const engine::InputEvent& e);
     // The closing comment with the frames played; answers whether everything was written.
     bool close(std::uint64_t frames);

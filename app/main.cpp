@@ -71,7 +71,10 @@ int main(int argc, char** argv) {
     if (!options.recordFile.empty()) {
         std::string error;
         if (!recorder.open(options.recordFile,
-                           "clovo " + clovo::play::replayOptions(options, app.config(), options.recordFile), error)) {
+                           "clovo " + clovo::play::replayOptions(options, app.config(), options.recordFile) +
+                               "\nthe save file was the one in " + app.config().documentsDir +
+                               " (a copy of it, given with --documents, starts the replay where this run started)",
+                           error)) {
             app.shutdown();
             return usage(error);
         }

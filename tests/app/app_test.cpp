@@ -29,6 +29,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A fresh folder for one test, removed when the test ends.
+struct TempDir {
+    explicit TempDir(const std::string& name) : path(testpaths::tempDir(name)) {}
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+    fs::path operator/(const std::string& name) const { return path / name; }
+    std::string string() const { return path.string(); }
+    fs::path path;
+};
+
 struct RunResult {
     int exitCode = -1;
     std::string output; // stdout and stderr
@@ -59,7 +71,7 @@ std::pair<int, int> pngSize(const std::string& path) {
 } // namespace
 
 TEST(Program, HeadlessRunWritesA960x640Screenshot) {
-    auto dir = testpaths::tempDir("app-run");
+    TempDir dir("app-run");
     std::string png = (dir / "out.png").string();
     auto r = runClovo("--headless --fixed-step --frames 120 --documents " + dir.string() + " --screenshot " + png);
     EXPECT_EQ(r.exitCode, 0) << r.output;
@@ -67,7 +79,7 @@ TEST(Program, HeadlessRunWritesA960x640Screenshot) {
 }
 
 TEST(Program, SizeOptionSetsTheFrameSize) {
-    auto dir = testpaths::tempDir("app-size");
+    TempDir dir("app-size");
     std::string png = (dir / "small.png").string();
     auto r = runClovo("--headless --fixed-step --frames 2 --size 568x320 --documents " + dir.string() +
                       " --screenshot " + png);
@@ -93,7 +105,7 @@ std::string readText(const fs::path& p) {
 void writeText(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
 
 // A headless run of the first scene on the fixed clock, with a fresh save folder.
-RunResult play(const fs::path& dir, const std::string& args) {
+RunResult play(const TempDir& dir, const std::string& args) {
     fs::create_directories(dir / "documents");
     return runClovo("--headless --fixed-step --no-render --seed 7 --frames 600 --documents " +
                     (dir / "documents").string() + " " + args);
@@ -110,7 +122,7 @@ const char* kTapThrough = "# through the first scene\n"
 } // namespace
 
 TEST(Program, AnInputScriptReplaysToTheSameReport) {
-    auto dir = testpaths::tempDir("app-replay");
+    TempDir dir("app-replay");
     writeText(dir / "tap.txt", kTapThrough);
     std::string reports[2];
     for (int i = 0; i < 2; ++i) {
@@ -127,7 +139,7 @@ TEST(Program, AnInputScriptReplaysToTheSameReport) {
 }
 
 TEST(Program, ARecordingOfARunReplaysToTheSameReport) {
-    auto dir = testpaths::tempDir("app-record");
+    TempDir dir("app-record");
     writeText(dir / "tap.txt", kTapThrough);
     auto r = play(dir, "--input " + (dir / "tap.txt").string() + " --record " + (dir / "rec.txt").string() +
                            " --report " + (dir / "played.json").string());
@@ -144,7 +156,7 @@ TEST(Program, ARecordingOfARunReplaysToTheSameReport) {
 }
 
 TEST(Program, AMalformedScriptLineStopsTheRunBeforeItStarts) {
-    auto dir = testpaths::tempDir("app-badscript");
+    TempDir dir("app-badscript");
     writeText(dir / "bad.txt", "0 down 1 10 10\n# fine so far\n5 tap 10 10\n");
     auto r = play(dir, "--input " + (dir / "bad.txt").string() + " --report " + (dir / "report.json").string());
     EXPECT_EQ(r.exitCode, 2);
@@ -154,7 +166,7 @@ TEST(Program, AMalformedScriptLineStopsTheRunBeforeItStarts) {
 }
 
 TEST(Program, LevelOpensTheLevelSceneWithItsIndicesAsText) {
-    auto dir = testpaths::tempDir("app-level");
+    TempDir dir("app-level");
     auto r = play(dir, "--frames 30 --level 2-5 --report " + (dir / "report.json").string());
     ASSERT_EQ(r.exitCode, 0) << r.output;
     auto report = nlohmann::json::parse(readText(dir / "report.json"));
