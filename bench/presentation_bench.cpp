@@ -1,7 +1,8 @@
 // The presentation kit's frame costs, headless at 960 x 640 on the game's own data
 // (build/resources):
 //   - building a full-screen background (clouds, three star fields, stars);
-//   - 500 live particles: their tweens advanced and the frame drawn, per frame.
+//   - 500 live particles: their tweens advanced and the frame drawn, per frame;
+//   - the same particles over 60,000 frames without drawing: the heap must stay flat.
 //
 //   build/bench/presentation_bench
 
@@ -15,6 +16,8 @@
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <sys/resource.h>
 
 #include <array>
 #include <cmath>
@@ -140,6 +143,24 @@ void BM_ParticlesUpdate(benchmark::State& state) {
     state.counters["particles"] = static_cast<double>(scene->live());
 }
 BENCHMARK(BM_ParticlesUpdate)->Unit(benchmark::kMicrosecond);
+
+// A soak run without drawing, as a level checker or --no-render plays: 60,000 frames
+// (1000 s of game time, 250,000 particles made and removed). What the heap holds and the
+// process's peak resident size must not grow with the frames.
+void BM_ParticlesUpdate60000FramesHeap(benchmark::State& state) {
+    auto scene = particleScene();
+    auto peakKb = [] {
+        rusage u{};
+        getrusage(RUSAGE_SELF, &u);
+        return double(u.ru_maxrss);
+    };
+    const double heapBefore = double(mallinfo2().uordblks), peakBefore = peakKb();
+    for (auto _ : state) scene->frame();
+    state.counters["heapGrowthMB"] = (double(mallinfo2().uordblks) - heapBefore) / (1 << 20);
+    state.counters["peakGrowthMB"] = (peakKb() - peakBefore) / 1024;
+    state.counters["particles"] = static_cast<double>(scene->live());
+}
+BENCHMARK(BM_ParticlesUpdate60000FramesHeap)->Iterations(60000)->Unit(benchmark::kMicrosecond);
 
 // The whole frame: update, then drawing the 500 two-layer particles (1000 images) and
 // waiting for the (software) GPU to finish it.

@@ -1,6 +1,7 @@
 // One frame of 1000 turned 64-pixel images (four textures) drawn headless at 960 x 640,
-// with the full read-back a screenshot needs and with only a wait for the GPU, and the same scene under 300 running
-// tweens (update + render, and the update alone).
+// with the full read-back a screenshot needs and with only a wait for the GPU, the same
+// with 900 of the images beyond the frame (culled or not), and the same scene under 300
+// running tweens (update + render with and without the read-back, and the update alone).
 //
 //   build-*/bench/render_bench --benchmark_min_time=2
 
@@ -153,6 +154,26 @@ void BM_Render1000Images_ReadBack_OwnTextures(benchmark::State& state) {
 }
 void BM_Render1000Images_Software_ReadBack(benchmark::State& state) { renderFrames(state, true, true); }
 
+// Culling: the same 1000 images, 900 of them moved one to nine screens to the right (a
+// camera zoomed into a level several screens wide), paced as the game loop runs. With
+// culling the 900 are neither tessellated nor handed to the GPU; without, they are.
+void renderMostlyOffScreen(benchmark::State& state, bool culling) {
+    if (!boot(false)) {
+        state.SkipWithError("no renderer");
+        return;
+    }
+    auto scene = buildScene();
+    for (int i = 0; i < 900; ++i) scene[i]->x += 480.0 * (1 + i % 9) + 40; // wholly beyond the right edge
+    Renderer::get().setCullingEnabled(culling);
+    Renderer::get().render(); // warm up: textures loaded
+    for (auto _ : state) Renderer::get().render();
+    report(state);
+    state.counters["culled"] = Renderer::get().stats().culled;
+    Renderer::get().setCullingEnabled(true);
+}
+void BM_Render1000Images900OffScreen_Paced(benchmark::State& state) { renderMostlyOffScreen(state, true); }
+void BM_Render1000Images900OffScreen_NoCulling_Paced(benchmark::State& state) { renderMostlyOffScreen(state, false); }
+
 // 300 of the images tweened for the whole run (rotation, position, alpha), the clock
 // moving a sixtieth of a second per frame.
 std::vector<TweenHandle> startTweens(const std::vector<std::shared_ptr<Image>>& scene) {
@@ -170,7 +191,9 @@ std::vector<TweenHandle> startTweens(const std::vector<std::shared_ptr<Image>>& 
     return tweens;
 }
 
-void BM_Tweens300_UpdateAndRender1000Images(benchmark::State& state) {
+// With the full read-back every frame (as the figures before the game loop's pacing were
+// measured), or paced as the headless game loop runs it: no read-back, the fences pace.
+void tweenFrames(benchmark::State& state, bool readBack) {
     if (!boot(false)) {
         state.SkipWithError("no renderer");
         return;
@@ -183,12 +206,14 @@ void BM_Tweens300_UpdateAndRender1000Images(benchmark::State& state) {
         Clock::get().advance(Clock::kFrameMs);
         timing::update();
         Renderer::get().render();
-        Renderer::get().readFrame(px, w, h);
+        if (readBack) Renderer::get().readFrame(px, w, h);
     }
     state.counters["tweens"] = double(timing::activeTweens());
     report(state);
     timing::reset();
 }
+void BM_Tweens300_UpdateAndRender1000Images(benchmark::State& state) { tweenFrames(state, true); }
+void BM_Tweens300_UpdateAndRender1000Images_Paced(benchmark::State& state) { tweenFrames(state, false); }
 
 void BM_Tweens300_UpdateOnly(benchmark::State& state) {
     if (!boot(false)) {
@@ -215,6 +240,9 @@ BENCHMARK(BM_Render1000Images_SyncOnly)->Unit(benchmark::kMillisecond)->UseRealT
 BENCHMARK(BM_Render1000Images_ReadBack_OwnTextures)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", fastest);
 BENCHMARK(BM_RenderFullScreenRects_Paced)->ArgsProduct({{0, 1, 4}, {1, 0}})->ArgNames({"rects", "opaque"})->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", fastest);
 BENCHMARK(BM_Render1000Images_Paced)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", fastest);
+BENCHMARK(BM_Render1000Images900OffScreen_Paced)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", fastest);
+BENCHMARK(BM_Render1000Images900OffScreen_NoCulling_Paced)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", fastest);
+BENCHMARK(BM_Tweens300_UpdateAndRender1000Images_Paced)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", fastest);
 BENCHMARK(BM_Tweens300_UpdateAndRender1000Images)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", fastest);
 BENCHMARK(BM_Tweens300_UpdateOnly)->Unit(benchmark::kMicrosecond)->UseRealTime()->ComputeStatistics("min", fastest);
 BENCHMARK(BM_Render1000Images_Software_ReadBack)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", fastest);

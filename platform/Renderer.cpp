@@ -290,10 +290,7 @@ void Renderer::drawQuad(const std::shared_ptr<Texture>& tex, const float src[4],
     if (tex) tex->texelMap().map(uv);
     parts_->batcher.keep(tex);
     const int mode = blendFor(blend, double(alpha) * tint.a, !tex || tex->isOpaque(), area(box));
-    Mesh& m = parts_->mesh;
-    m.clear();
-    quad(dev, uv, toRgba8(tint, alpha), m);
-    parts_->batcher.push(tex ? tex->handle() : nullptr, mode, m);
+    quad(dev, uv, toRgba8(tint, alpha), parts_->batcher.batchFor(tex ? tex->handle() : nullptr, mode));
 }
 
 void Renderer::drawRect(const std::shared_ptr<Texture>& tex, const float src[4], const Affine& toContent, double x,
@@ -343,10 +340,11 @@ void Renderer::drawObject(DisplayObject& o, const Affine& parentToDevice, double
 
 // Draws the object itself (for groups: their children), without its mask.
 void Renderer::drawChildren(DisplayObject& o, const Affine& t, double a) {
-    if (auto local = localBounds(o); local && culled(deviceBox(*local, t))) {
-        ++stats_.culled;
-        return;
-    }
+    if (culling_)
+        if (auto local = localBounds(o); local && outside(deviceBox(*local, t), config_.deviceWidth, config_.deviceHeight)) {
+            ++stats_.culled;
+            return;
+        }
     switch (o.kind()) {
     case DisplayObject::Kind::Group:
         for (auto& c : static_cast<Group&>(o).children()) drawObject(*c, t, a);
@@ -376,19 +374,16 @@ void Renderer::drawShape(DisplayObject& o, const Affine& t, double a) {
     }
     const double strokeAlpha = a * o.stroke.a;
     if (o.strokeWidth > 0 && strokeAlpha > 0) {
-        m.clear();
-        shapeStroke(o, t, toRgba8({o.stroke.r, o.stroke.g, o.stroke.b, 1}, strokeAlpha), segs, m);
-        parts_->batcher.push(nullptr, sdlBlend(o.blendMode), m);
+        shapeStroke(o, t, toRgba8({o.stroke.r, o.stroke.g, o.stroke.b, 1}, strokeAlpha), segs,
+                    parts_->batcher.batchFor(nullptr, sdlBlend(o.blendMode)));
     }
 }
 
 void Renderer::drawLine(Line& l, const Affine& t, double a) {
     const double alpha = a * l.stroke.a;
     if (alpha <= 0 || l.strokeWidth <= 0) return;
-    Mesh& m = parts_->mesh;
-    m.clear();
-    lineStroke(l.points, l.strokeWidth / 2, t, toRgba8({l.stroke.r, l.stroke.g, l.stroke.b, 1}, alpha), m);
-    parts_->batcher.push(nullptr, sdlBlend(l.blendMode), m);
+    lineStroke(l.points, l.strokeWidth / 2, t, toRgba8({l.stroke.r, l.stroke.g, l.stroke.b, 1}, alpha),
+               parts_->batcher.batchFor(nullptr, sdlBlend(l.blendMode)));
 }
 
 void Renderer::drawImage(Image& im, const Affine& t, double a) {
@@ -398,11 +393,10 @@ void Renderer::drawImage(Image& im, const Affine& t, double a) {
     if (!im.texture) return;
     const Texture& tex = *im.texture;
     const Rgba8 col = toRgba8({im.fill.r, im.fill.g, im.fill.b, 1}, alpha);
-    Mesh& m = parts_->mesh;
-    m.clear();
     if (tex.isSparse() && !im.sheet) { // only the parts of the image near a visible pixel
-        imageCells(im.width, im.height, t, tex.visibleCells(), tex.texelMap(), col, m);
-        parts_->batcher.push(tex.handle(), sdlBlend(im.blendMode), m);
+        if (!tex.visibleCells().empty())
+            imageCells(im.width, im.height, t, tex.visibleCells(), tex.texelMap(), col,
+                       parts_->batcher.batchFor(tex.handle(), sdlBlend(im.blendMode)));
         return;
     }
     float uv[4] = {0, 0, 1, 1};
@@ -416,8 +410,8 @@ void Renderer::drawImage(Image& im, const Affine& t, double a) {
     tex.texelMap().map(uv);
     const Point dev[4] = {t.apply({0, 0}), t.apply({im.width, 0}), t.apply({im.width, im.height}),
                           t.apply({0, im.height})};
-    quad(dev, uv, col, m);
-    parts_->batcher.push(tex.handle(), blendFor(im.blendMode, alpha, tex.isOpaque(), area(boxOf(dev, 4))), m);
+    quad(dev, uv, col,
+         parts_->batcher.batchFor(tex.handle(), blendFor(im.blendMode, alpha, tex.isOpaque(), area(boxOf(dev, 4)))));
 }
 
 void Renderer::drawMasked(DisplayObject& o, const Affine& t, double a) {

@@ -19,6 +19,12 @@
 // shimmer. "No antialiasing" holds for geometry: no multisampling is requested, so the
 // edges of rectangles, circles and lines are hard pixel edges.
 //
+// The work is done by parts in platform/render/, one job each: image files and their
+// variants, image analysis, the atlas, the texture cache, tessellation (pure geometry,
+// callable without SDL), the batcher, mask compositing, headless frame pacing, and the
+// frame's output (letterbox, read-back, screenshots). SDL's handles are held by owners
+// with deleters (render/SdlOwners.h).
+//
 // Not thread-safe: call everything from the main (event) thread.
 
 #include "platform/Display.h"

@@ -12,32 +12,32 @@ static_assert(offsetof(Rgba8, r) == offsetof(SDL_Color, r) && offsetof(Rgba8, a)
 
 void Batcher::push(SDL_Texture* tex, int blend, const DeviceVertex* v, int nv, const int* idx, int ni) {
     if (nv <= 0) return;
-    if (tex != tex_ || blend != blend_ || vertices_.size() > 60000) flush();
-    tex_ = tex, blend_ = blend;
-    const int base = int(vertices_.size());
-    vertices_.insert(vertices_.end(), v, v + nv);
+    Mesh& b = batchFor(tex, blend);
+    const int base = int(b.vertices.size());
+    b.vertices.insert(b.vertices.end(), v, v + nv);
     if (idx) {
-        for (int i = 0; i < ni; ++i) indices_.push_back(base + idx[i]);
+        for (int i = 0; i < ni; ++i) b.indices.push_back(base + idx[i]);
     } else {
-        for (int i = 0; i + 2 < nv; i += 3) indices_.insert(indices_.end(), {base + i, base + i + 1, base + i + 2});
+        for (int i = 0; i + 2 < nv; i += 3) b.indices.insert(b.indices.end(), {base + i, base + i + 1, base + i + 2});
     }
 }
 
 void Batcher::flush() {
-    if (indices_.empty() || !renderer_) {
-        vertices_.clear(), indices_.clear();
+    if (batch_.indices.empty() || !renderer_) {
+        batch_.clear();
         return;
     }
     if (tex_)
         SDL_SetTextureBlendMode(tex_, SDL_BlendMode(blend_));
     else
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BlendMode(blend_));
-    const DeviceVertex* v = vertices_.data();
+    const DeviceVertex* v = batch_.vertices.data();
     constexpr int stride = int(sizeof(DeviceVertex));
     SDL_RenderGeometryRaw(renderer_, tex_, &v->x, stride, reinterpret_cast<const SDL_Color*>(&v->color), stride, &v->u,
-                          stride, int(vertices_.size()), indices_.data(), int(indices_.size()), int(sizeof(int)));
-    if (stats_) ++stats_->drawCalls, stats_->triangles += int(indices_.size() / 3);
-    vertices_.clear(), indices_.clear();
+                          stride, int(batch_.vertices.size()), batch_.indices.data(), int(batch_.indices.size()),
+                          int(sizeof(int)));
+    if (stats_) ++stats_->drawCalls, stats_->triangles += int(batch_.indices.size() / 3);
+    batch_.clear();
 }
 
 } // namespace engine::render

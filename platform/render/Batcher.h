@@ -22,6 +22,13 @@ public:
     void push(SDL_Texture* tex, int blend, const Mesh& mesh) {
         push(tex, blend, mesh.vertices.data(), int(mesh.vertices.size()), mesh.indices.data(), int(mesh.indices.size()));
     }
+    // The batch itself, for this texture and blend mode: tessellation appends to it
+    // directly (the tessellation functions index from the mesh's current end).
+    Mesh& batchFor(SDL_Texture* tex, int blend) {
+        if (tex != tex_ || blend != blend_ || batch_.vertices.size() > kMaxVertices) flush();
+        tex_ = tex, blend_ = blend;
+        return batch_;
+    }
     // Draws what is batched into the current render target.
     void flush();
     // Textures handed in through the triangle interface stay alive until the frame is drawn.
@@ -29,13 +36,13 @@ public:
         if (tex && (kept_.empty() || kept_.back() != tex)) kept_.push_back(tex);
     }
     void endFrame() { kept_.clear(); }
-    void clear() { vertices_.clear(), indices_.clear(), tex_ = nullptr, kept_.clear(); }
+    void clear() { batch_.clear(), tex_ = nullptr, kept_.clear(); }
 
 private:
     SDL_Renderer* renderer_ = nullptr;
     RenderStats* stats_ = nullptr;
-    std::vector<DeviceVertex> vertices_;
-    std::vector<int> indices_;
+    static constexpr std::size_t kMaxVertices = 60000; // one call's worth
+    Mesh batch_;
     SDL_Texture* tex_ = nullptr;
     int blend_ = 0;
     std::vector<std::shared_ptr<Texture>> kept_;
