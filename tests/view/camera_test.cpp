@@ -277,7 +277,10 @@ TEST_F(CameraTest, WheelZoomsAboutThePointerAndArrowsPan) {
 }
 
 TEST_F(CameraTest, Screenshot) {
-    level(1440, 720, 0);
+    auto font = BitMapFonts::loadFont("Vanilla");
+    ASSERT_TRUE(font);
+    cam.initialize(engine::Stage::get().root(), 1440, 720, Camera::middleFactorFor(1440, 720),
+                   Camera::backFactorFor(1440, 720), "blue", 0, font);
     cam.openShutter();
     cam.update();
     h.frames(40);

@@ -148,3 +148,16 @@ TEST_F(ClovoTest, FlightTurnsAndTrails) {
     cow->destroy();
     EXPECT_EQ(ended, 1);
 }
+
+// In December the cow wears the pointed hat and its bobble.
+TEST(ClovoDecember, HatAndBobble) {
+    for (auto [date, hat] : {std::pair{"2026-12-05", true}, std::pair{"2026-11-30", false}}) {
+        engine::HarnessConfig cfg;
+        cfg.date = date;
+        engine::TestHarness h(cfg);
+        Helper::init();
+        auto cow = Clovo::create(100, 100, {}, true);
+        EXPECT_EQ(static_cast<bool>(cow->pointedHat), hat) << date;
+        EXPECT_EQ(static_cast<bool>(cow->bobble), hat) << date;
+    }
+}

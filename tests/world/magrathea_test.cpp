@@ -375,3 +375,32 @@ TEST_F(WorldTest, DecorationsStayInTheBuildingArea) {
         }
     }
 }
+
+// A rock planet's volcano puffs 5 to 20 times, 200 ms apart, with its sound looping
+// meanwhile, within 5 to 20 s of the planet's building; the puffs are the planet's
+// children behind its image.
+TEST_F(WorldTest, VolcanoCycle) {
+    auto p = planet(300, 300, Composition::Regular);
+    auto puffs = [&] {
+        int n = 0;
+        for (auto& c : p->children())
+            if (c != p->image && !std::dynamic_pointer_cast<engine::Image>(c)) ++n;
+        return n;
+    };
+    EXPECT_EQ(puffs(), 0);
+    h->advance(4900);
+    EXPECT_EQ(puffs(), 0);
+    bool sounded = false;
+    int most = 0;
+    for (int i = 0; i < 16000 / 17 && most == 0; ++i) {
+        h->frames(1);
+        sounded = sounded || Sound::isPlaying(Sfx::volcano);
+        most = std::max(most, puffs());
+    }
+    EXPECT_TRUE(sounded);
+    ASSERT_GT(most, 0);
+    EXPECT_EQ(world->indexOf(p.get()) >= 0, true);
+    EXPECT_EQ(p->children().front() != p->image, true); // drawn behind the image
+    h->advance(4500);
+    EXPECT_FALSE(Sound::isPlaying(Sfx::volcano));
+}

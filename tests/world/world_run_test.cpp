@@ -174,6 +174,8 @@ TEST(WorldRun, ScreenshotsOfEveryKind) {
         engine::Point s = Camera::get().getScreenPosition(r.cow->x, r.cow->y);
         r.h->touchBegan(s.x, s.y);
         r.h->touchMoved(s.x - 50, s.y + 30);
+        Camera::get().stopPan(); // the touch pans to the cow; keep every kind in view
+        Camera::get().focusOn(240, 160);
         r.holdDarkMatter(300, 190);
         r.h->frames(40);
         EXPECT_TRUE(r.h->screenshot((testpaths::screenshots() / "world_kinds_zoom1.png").string()));
