@@ -11,9 +11,49 @@ namespace engine::audio {
 
 // ---------------------------------------------------------------- WAV
 
+namespace {
+
+std::uint32_t le32(const std::string& b, std::size_t at) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(b[at])) |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 1])) << 8 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 2])) << 16 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 3])) << 24;
+}
+
+// Every chunk of a RIFF/WAVE file must fit in the file: the reader allocates what a chunk
+// header claims before reading it, so a few bytes claiming gigabytes must be refused here.
+// Answers the problem, or nothing when the chunk sizes are sound (or the file is no RIFF
+// file at all, which the reader itself reports).
+std::optional<std::string> badChunk(const std::string& bytes) {
+    if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0)
+        return std::nullopt;
+    std::size_t pos = 12;
+    while (bytes.size() - pos >= 8) {
+        const std::string id = bytes.substr(pos, 4);
+        const std::uint64_t len = le32(bytes, pos + 4);
+        const std::uint64_t left = bytes.size() - pos - 8;
+        if (len > left)
+            return "chunk \"" + id + "\" claims " + std::to_string(len) + " bytes, the file holds " +
+                   std::to_string(left) + " after its header";
+        pos += 8 + static_cast<std::size_t>(len) + (len & 1); // chunks are padded to even sizes
+        if (pos > bytes.size()) break;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 std::optional<PcmData> decodeWav(const std::string& bytes, std::string& error) {
     if (bytes.empty()) {
         error = "empty file";
+        return std::nullopt;
+    }
+    if (bytes.size() > static_cast<std::size_t>(INT32_MAX)) {
+        error = "file too large";
+        return std::nullopt;
+    }
+    if (auto bad = badChunk(bytes)) {
+        error = "damaged WAV file (" + *bad + ")";
         return std::nullopt;
     }
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
@@ -26,6 +66,11 @@ std::optional<PcmData> decodeWav(const std::string& bytes, std::string& error) {
     Uint32 len = 0;
     if (!SDL_LoadWAV_RW(rw, 1, &wav, &buf, &len)) {
         error = std::string("not a readable WAV file (") + SDL_GetError() + ")";
+        return std::nullopt;
+    }
+    if (len == 0 || !buf) {
+        SDL_FreeWAV(buf);
+        error = "no audio data";
         return std::nullopt;
     }
     const int outChannels = wav.channels >= 2 ? 2 : 1;

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 
@@ -101,32 +102,87 @@ std::string Files::resourcePath(const std::string& rel) {
     return (resourceDir() / p).string();
 }
 
-std::optional<std::string> Files::readFile(const std::string& path) {
-    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
-    if (!rw) return std::nullopt;
+std::string describe(ReadProblem problem, std::size_t limit) {
+    switch (problem) {
+    case ReadProblem::None: return "readable";
+    case ReadProblem::Missing: return "missing";
+    case ReadProblem::NotRegular: return "not a regular file";
+    case ReadProblem::TooLarge: return "larger than " + std::to_string(limit) + " bytes";
+    case ReadProblem::Unreadable: break;
+    }
+    return "unreadable";
+}
+
+std::size_t Files::limitFor(const std::string& name) {
+    const fs::path p(name);
+    const std::string ext = p.extension().string();
+    if (p.filename() == "flavor") return 4u << 10;
+    if (ext == ".oel" || ext == ".xml") return 8u << 20;
+    if (ext == ".fnt" || ext == ".json") return 4u << 20;
+    return kDefaultLimit;
+}
+
+std::optional<std::string> Files::readFile(const std::string& path, std::size_t maxBytes, ReadProblem* problem) {
+    ReadProblem dummy;
+    ReadProblem& why = problem ? *problem : dummy;
+    why = ReadProblem::None;
+    // Non-blocking: opening a named pipe must not wait for a writer.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        why = (errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG) ? ReadProblem::Missing
+                                                                             : ReadProblem::Unreadable;
+        return std::nullopt;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        why = ReadProblem::NotRegular;
+        ::close(fd);
+        return std::nullopt;
+    }
+    if (st.st_size < 0 || static_cast<std::uintmax_t>(st.st_size) > maxBytes) {
+        why = ReadProblem::TooLarge;
+        ::close(fd);
+        return std::nullopt;
+    }
     std::string out;
-    Sint64 size = SDL_RWsize(rw);
-    if (size > 0) out.reserve(static_cast<size_t>(size));
+    out.reserve(static_cast<std::size_t>(st.st_size));
     char buf[65536];
     for (;;) {
-        size_t n = SDL_RWread(rw, buf, 1, sizeof buf);
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            why = ReadProblem::Unreadable;
+            ::close(fd);
+            return std::nullopt;
+        }
         if (n == 0) break;
-        out.append(buf, n);
+        if (out.size() + static_cast<std::size_t>(n) > maxBytes) { // it grew while being read
+            why = ReadProblem::TooLarge;
+            ::close(fd);
+            return std::nullopt;
+        }
+        out.append(buf, static_cast<std::size_t>(n));
     }
-    SDL_RWclose(rw);
+    ::close(fd);
     return out;
 }
 
-std::optional<std::string> Files::readResource(const std::string& rel) {
-    std::string path = resourcePath(rel);
-    std::error_code ec;
-    if (fs::is_directory(path, ec)) return std::nullopt;
-    return readFile(path);
+std::optional<std::string> Files::readResource(const std::string& rel, ReadProblem* problem) {
+    return readFile(resourcePath(rel), limitFor(rel), problem);
+}
+
+std::string_view Files::withoutBom(std::string_view text) {
+    if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.remove_prefix(3);
+    return text;
+}
+
+void Files::stripBom(std::string& text) {
+    if (withoutBom(text).size() != text.size()) text.erase(0, 3);
 }
 
 std::vector<std::string> Files::splitLines(const std::string& text) {
     std::vector<std::string> lines;
-    size_t start = 0;
+    size_t start = text.size() - withoutBom(text).size();
     while (start < text.size()) {
         size_t nl = text.find('\n', start);
         size_t end = nl == std::string::npos ? text.size() : nl;
@@ -146,22 +202,18 @@ std::optional<std::vector<std::string>> Files::readResourceLines(const std::stri
 }
 
 bool Files::resourceExists(const std::string& rel) {
-    std::string path = resourcePath(rel);
     std::error_code ec;
-    if (fs::is_directory(path, ec)) return false;
-    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
-    if (!rw) return false;
-    SDL_RWclose(rw);
-    return true;
+    return fs::is_regular_file(resourcePath(rel), ec);
 }
 
 std::string Files::documentPath(const std::string& name) { return (documentsDir() / name).string(); }
 
-std::optional<std::string> Files::readDocument(const std::string& name) {
-    std::string path = documentPath(name);
-    std::error_code ec;
-    if (fs::is_directory(path, ec)) return std::nullopt;
-    return readFile(path);
+std::optional<std::string> Files::readDocument(const std::string& name, ReadProblem* problem) {
+    return readFile(documentPath(name), kDocumentLimit, problem);
+}
+
+bool Files::renameDocument(const std::string& name, const std::string& newName) {
+    return ::rename(documentPath(name).c_str(), documentPath(newName).c_str()) == 0;
 }
 
 bool Files::documentExists(const std::string& name) {
@@ -169,7 +221,7 @@ bool Files::documentExists(const std::string& name) {
     return fs::is_regular_file(documentPath(name), ec);
 }
 
-bool Files::writeDocument(const std::string& name, const std::string& data) {
+bool Files::writeDocument(const std::string& name, const std::string& data, std::string* why) {
     const fs::path target = documentsDir() / name;
     const fs::path folder = target.parent_path();
     std::error_code ec;
@@ -184,19 +236,20 @@ bool Files::writeDocument(const std::string& name, const std::string& data) {
     tempName += std::to_string(++counter);
     const fs::path temp = folder / tempName;
 
+    auto report = [&](const std::string& what) {
+        if (why) *why = what;
+        else engine::log("Files: could not write " + target.string() + " (" + what + "); the previous file is kept");
+        return false;
+    };
     auto fail = [&](const char* step, int e) {
         ::unlink(temp.c_str());
-        engine::log("Files: could not write " + target.string() + " (" + step + ": " +
-                    errnoText(e) + "); the previous file is kept");
-        return false;
+        return report(std::string(step) + ": " + errnoText(e));
     };
 
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
         int e = errno;
-        engine::log("Files: could not write " + target.string() + " (create " + temp.filename().string() +
-                    ": " + errnoText(e) + "); the previous file is kept");
-        return false;
+        return report("create " + temp.filename().string() + ": " + errnoText(e));
     }
     if (!writeAll(fd, data.data(), data.size())) {
         int e = errno;

@@ -18,6 +18,26 @@ const Element* Element::child(std::string_view childName) const {
 
 namespace {
 
+// The deepest nesting of elements under `root` (root alone: 1), found without recursion;
+// counting stops just past `limit`.
+std::size_t depthOf(const pugi::xml_node& root, std::size_t limit) {
+    std::size_t depth = 1, deepest = 1;
+    pugi::xml_node n = root;
+    for (;;) {
+        if (pugi::xml_node c = n.first_child()) {
+            n = c;
+            if (++depth > deepest && (deepest = depth) > limit) return deepest;
+            continue;
+        }
+        while (n != root && !n.next_sibling()) {
+            n = n.parent();
+            --depth;
+        }
+        if (n == root) return deepest;
+        n = n.next_sibling();
+    }
+}
+
 Element convert(const pugi::xml_node& node) {
     Element e;
     e.name = node.name();
@@ -49,6 +69,13 @@ Document parse(std::string_view text) {
     if (!root) {
         doc.errorOffset = 0;
         doc.error = "no root element";
+        return doc;
+    }
+    // The tree is converted (and later freed) recursively, one level a step: documents nested
+    // deeper than any of ours are refused rather than allowed to overflow the stack.
+    if (std::size_t depth = depthOf(root, kMaxDepth); depth > kMaxDepth) {
+        doc.errorOffset = root.offset_debug();
+        doc.error = "elements nested deeper than " + std::to_string(kMaxDepth) + " levels";
         return doc;
     }
     doc.root = convert(root);

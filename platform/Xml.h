@@ -33,7 +33,11 @@ struct Document {
     explicit operator bool() const { return root.has_value(); }
 };
 
-// Parses a whole document. A document without an element is an error.
+// How deep elements may nest (the root element is level 1); deeper documents are an error.
+constexpr std::size_t kMaxDepth = 256;
+
+// Parses a whole document. A document without an element, or nested deeper than
+// kMaxDepth, is an error. A leading byte order mark is skipped.
 Document parse(std::string_view text);
 
 } // namespace engine::xml

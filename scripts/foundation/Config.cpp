@@ -1,7 +1,10 @@
 #include "scripts/foundation/Config.h"
 
 #include "platform/Files.h"
+#include "platform/Json.h"
 #include "platform/Log.h"
+
+#include <limits>
 
 namespace clovo {
 
@@ -111,6 +114,7 @@ Config::Config() = default;
 
 void Config::load() {
     loaded_ = true;
+    reported_.clear();
     auto text = engine::Files::readResource("config.json");
     if (!text) {
         engine::log("config.json is missing; using the built-in configuration");
@@ -122,37 +126,60 @@ void Config::load() {
 
 void Config::loadFromText(const std::string& text) {
     loaded_ = true;
-    fromFile_ = json::parse(text, nullptr, false);
-    if (fromFile_.is_discarded() || !fromFile_.is_object()) {
+    reported_.clear();
+    auto parsed = engine::parseJson(engine::Files::withoutBom(text));
+    if (!parsed || !parsed->is_object()) {
         engine::log("config.json is not a JSON object; using the built-in configuration");
         fromFile_ = json::object();
+        return;
     }
+    fromFile_ = std::move(*parsed);
 }
 
-const json* Config::lookup(const std::string& pointer) const {
+namespace {
+
+// A whole number that fits in a long long (a store id beyond 64 bits is no id).
+bool fitsInteger(const json& v) {
+    if (v.is_number_unsigned()) return v.get<unsigned long long>() <= static_cast<unsigned long long>(std::numeric_limits<long long>::max());
+    return v.is_number_integer();
+}
+
+} // namespace
+
+const json* Config::lookup(const std::string& pointer, bool integer) const {
     if (!loaded_) const_cast<Config*>(this)->load();
-    json::json_pointer p(pointer);
-    const json& def = defaults().contains(p) ? defaults().at(p) : json();
-    if (fromFile_.contains(p)) {
-        const json& v = fromFile_.at(p);
-        if (def.is_null() || v.type() == def.type() ||
-            (v.is_number_integer() && def.is_number_integer()))
-            return &v;
-        engine::log("config.json: \"" + pointer + "\" has the wrong type; using the built-in value");
-    } else {
-        engine::log("config.json: \"" + pointer + "\" is missing; using the built-in value");
+    const json* fallback = nullptr;
+    std::string problem;
+    try {
+        json::json_pointer p(pointer);
+        fallback = defaults().contains(p) ? &defaults().at(p) : nullptr;
+        if (fromFile_.contains(p)) {
+            const json& v = fromFile_.at(p);
+            const json& def = fallback ? *fallback : json();
+            if (integer && v.is_number_unsigned() && !fitsInteger(v)) problem = "is out of range";
+            else if (def.is_null() || v.type() == def.type() || (v.is_number_integer() && def.is_number_integer()))
+                return &v;
+            else problem = "has the wrong type";
+        } else {
+            problem = "is missing";
+        }
+    } catch (const json::exception&) { // not a JSON pointer at all
+        problem = "is not a key";
     }
-    return defaults().contains(p) ? &defaults().at(p) : nullptr;
+    // One line per key, not one per lookup: some keys are read every frame.
+    if (reported_.insert(pointer).second)
+        engine::log("config.json: \"" + pointer + "\" " + problem + "; using the built-in value");
+    return fallback;
 }
 
 std::string Config::text(const std::string& pointer) const {
-    const json* v = lookup(pointer);
+    const json* v = lookup(pointer, false);
     return v && v->is_string() ? v->get<std::string>() : std::string();
 }
 
 long long Config::integer(const std::string& pointer) const {
-    const json* v = lookup(pointer);
-    return v && v->is_number() ? v->get<long long>() : 0;
+    const json* v = lookup(pointer, true);
+    return v && fitsInteger(*v) ? v->get<long long>() : 0;
 }
 
 } // namespace clovo

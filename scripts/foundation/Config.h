@@ -1,11 +1,12 @@
 #pragma once
 // The build's configuration: store ids of the three editions, the network test host,
 // game-service ids, advert ids, the social links and the website pages. Read once from
-// "config.json" in the resource folder; a missing or mistyped key falls back to the
-// built-in default with one console line.
+// "config.json" in the resource folder; a missing or mistyped key (or a number out of
+// range) falls back to the built-in default with one console line per key.
 
 #include <nlohmann/json.hpp>
 
+#include <set>
 #include <string>
 
 namespace clovo {
@@ -30,7 +31,8 @@ private:
     Config();
     nlohmann::json fromFile_;
     bool loaded_ = false;
-    const nlohmann::json* lookup(const std::string& pointer) const;
+    mutable std::set<std::string> reported_; // keys whose fallback has been reported
+    const nlohmann::json* lookup(const std::string& pointer, bool integer) const;
 };
 
 } // namespace clovo

@@ -3,6 +3,7 @@
 #include "platform/RunState.h"
 #include "platform/Base64.h"
 #include "platform/Files.h"
+#include "platform/Json.h"
 #include "platform/Log.h"
 
 #include <algorithm>
@@ -264,12 +265,32 @@ bool mergeRating(json& record) {
     return repairFields(*it, defaultRating(), true);
 }
 
-bool mergeLevel(json& level, std::size_t index) {
+// Stored numbers outside what the game can have written, counted for one console line.
+struct OutOfRange {
+    int count = 0;
+    std::string first;
+    void add(const std::string& what) {
+        if (count++ == 0) first = what;
+    }
+};
+
+// A level holds at most this many cowbells.
+constexpr double kMaxCowBells = 3;
+
+bool mergeLevel(json& level, std::size_t index, OutOfRange& outOfRange, const std::string& where) {
     if (!level.is_object()) {
         level = defaultLevel(index == 0);
         return true;
     }
     bool changed = repairFields(level, defaultLevel(index == 0), true);
+    // A count the game cannot have stored (1e308 would make the galaxy's sum infinite, which
+    // is written as null) counts as missing.
+    const double bells = level["cowBellsCollected"].get<double>();
+    if (!(bells >= 0 && bells <= kMaxCowBells)) {
+        outOfRange.add(where + ".cowBellsCollected = " + level["cowBellsCollected"].dump());
+        level["cowBellsCollected"] = 0;
+        changed = true;
+    }
     if (level.contains("onSlide") && !level["onSlide"].is_number()) {
         if (auto n = asNumber(level["onSlide"])) level["onSlide"] = numberJson(*n);
         else level.erase("onSlide"); // absent until the level selection places it again
@@ -280,6 +301,7 @@ bool mergeLevel(json& level, std::size_t index) {
 
 bool mergeGalaxies(json& record, Edition inForce, int levelCount) {
     bool changed = false;
+    OutOfRange outOfRange;
     auto it = record.find("galaxies");
     if (it == record.end() || !it->is_array()) {
         record["galaxies"] = json::array();
@@ -315,7 +337,9 @@ bool mergeGalaxies(json& record, Edition inForce, int levelCount) {
             changed = true;
         }
         json& levels = gal["levels"];
-        for (std::size_t l = 0; l < levels.size(); ++l) changed |= mergeLevel(levels[l], l);
+        for (std::size_t l = 0; l < levels.size(); ++l)
+            changed |= mergeLevel(levels[l], l, outOfRange,
+                                  "galaxy " + std::to_string(g + 1) + " level " + std::to_string(l + 1));
         std::size_t count = static_cast<std::size_t>(levelCount);
         if (levels.size() < count) {
             for (std::size_t l = levels.size(); l < count; ++l) levels.push_back(defaultLevel(l == 0));
@@ -337,6 +361,9 @@ bool mergeGalaxies(json& record, Edition inForce, int levelCount) {
             changed = true;
         }
     }
+    if (outOfRange.count > 0)
+        engine::log("The saved record: " + std::to_string(outOfRange.count) + " cowbell count" +
+                    (outOfRange.count > 1 ? "s" : "") + " out of range set to 0 (first: " + outOfRange.first + ")");
     return changed;
 }
 
@@ -396,7 +423,7 @@ Edition readEditionFile() {
         engine::log("The edition file \"flavor\" is missing; running as the full edition");
         return Edition::full;
     }
-    auto decoded = parseEdition(engine::base64Decode(*text).value_or(""));
+    auto decoded = parseEdition(engine::base64Decode(engine::Files::withoutBom(*text)).value_or(""));
     if (!decoded) {
         engine::log("The edition file \"flavor\" does not name full, free or lite; running as the full edition");
         return Edition::full;
@@ -497,26 +524,51 @@ void setData(const AchievementTable& section) { put(section); }
 void setData(const LeaderboardTable& section) { put(section); }
 
 std::optional<json> load(const std::string& fileName) {
-    auto text = engine::Files::readDocument(fileName);
-    if (!text || text->empty()) return std::nullopt;
-    json j = json::parse(*text, nullptr, /*allow_exceptions=*/false);
-    if (j.is_discarded() || !j.is_object()) {
-        // The defaults are about to be written over it: keep what was there beside it, so
-        // that a player's progress can still be recovered by hand.
-        const std::string kept = fileName + ".damaged";
-        engine::Files::writeDocument(kept, *text);
-        engine::log("The saved record \"" + fileName + "\" is " +
-                    (j.is_discarded() ? "not valid JSON" : "not a JSON object") +
-                    "; starting from the defaults (the old file is kept as \"" + kept + "\")");
-        return std::nullopt;
+    engine::ReadProblem problem = engine::ReadProblem::None;
+    auto text = engine::Files::readDocument(fileName, &problem);
+    const std::string kept = fileName + ".damaged";
+    if (!text) {
+        switch (problem) {
+        case engine::ReadProblem::Missing: return std::nullopt; // the first start
+        case engine::ReadProblem::NotRegular:
+            // A pipe or a device: nothing to keep; the defaults are written in its place.
+            engine::log("The saved record \"" + fileName + "\" is not a regular file; starting from the defaults");
+            return std::nullopt;
+        default: {
+            // Too large or unreadable: moved aside whole, as a damaged record is.
+            bool moved = engine::Files::renameDocument(fileName, kept);
+            engine::log("The saved record \"" + fileName + "\" is " +
+                        engine::describe(problem, engine::Files::kDocumentLimit) + "; starting from the defaults" +
+                        (moved ? " (the old file is kept as \"" + kept + "\")" : " (it could not be moved aside)"));
+            return std::nullopt;
+        }
+        }
     }
-    return j;
+    if (text->empty()) return std::nullopt;
+    std::string why;
+    if (engine::jsonDepth(*text, kMaxDepth) > kMaxDepth) {
+        why = "nested deeper than " + std::to_string(kMaxDepth) + " levels";
+    } else {
+        json j = json::parse(*text, nullptr, /*allow_exceptions=*/false);
+        if (j.is_object()) return j;
+        why = j.is_discarded() ? "not valid JSON" : "not a JSON object";
+    }
+    // The defaults are about to be written over it: keep what was there beside it, so that
+    // a player's progress can still be recovered by hand.
+    std::string writeProblem;
+    bool keptCopy = engine::Files::writeDocument(kept, *text, &writeProblem);
+    engine::log("The saved record \"" + fileName + "\" is " + why + "; starting from the defaults" +
+                (keptCopy ? " (the old file is kept as \"" + kept + "\")"
+                          : " (the old file could not be kept: " + writeProblem + ")"));
+    return std::nullopt;
 }
 
 bool save(const json* rec, const std::string& fileName) {
     const json& r = rec ? *rec : g_record;
-    if (!engine::Files::writeDocument(fileName, r.dump())) {
-        engine::log("Could not save \"" + fileName + "\"; progress is kept in memory for now");
+    std::string why;
+    if (!engine::Files::writeDocument(fileName, r.dump(), &why)) {
+        engine::log("Could not save \"" + fileName + "\" (" + why +
+                    "); the previous file is kept and progress stays in memory for now");
         return false;
     }
     return true;

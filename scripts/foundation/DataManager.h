@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -28,6 +29,9 @@ using json = nlohmann::json;
 namespace DataManager {
 
 constexpr int kDataVersion = 104;
+// The game's own records nest 5 levels deep (record, galaxies, galaxy, levels, level); a
+// stored record nested deeper than this is damaged (it could not even be copied safely).
+constexpr std::size_t kMaxDepth = 32;
 
 // Reads and decodes the resource file "flavor" (Base64). A run may override it
 // (the --edition option): setEditionOverride("lite"). An empty override clears it.
@@ -62,11 +66,14 @@ void setData(const AchievementTable& section);
 void setData(const LeaderboardTable& section);
 
 // Reads and decodes a JSON file from the documents folder; nothing when the file is
-// missing, empty or not valid JSON.
+// missing, empty or not valid JSON. A file that is not a JSON object, is nested deeper than
+// kMaxDepth, is larger than the documents' read limit or cannot be read is damaged: it is
+// kept beside as "<name>.damaged" and one console line says so. Something that is not a
+// regular file (a pipe, a device) gives one console line and is not read.
 std::optional<json> load(const std::string& fileName = "data.json");
 
 // Writes the record (default: the live record) over the file, atomically. Answers whether
-// the write succeeded; a failure leaves one console line.
+// the write succeeded; a failure leaves one console line with the reason.
 bool save(const json* record = nullptr, const std::string& fileName = "data.json");
 
 // ---- the merge, usable without files (tests, tools)

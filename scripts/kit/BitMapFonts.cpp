@@ -169,7 +169,7 @@ FontPtr BitMapFonts::parseFont(const std::string& name, const std::string& file,
 
     Record r;
     int lineNo = 0;
-    std::string_view rest = content;
+    std::string_view rest = engine::Files::withoutBom(content); // an editor's byte order mark
     while (!rest.empty()) {
         std::size_t nl = rest.find('\n');
         std::string_view raw = rest.substr(0, nl);
@@ -280,8 +280,10 @@ FontPtr BitMapFonts::parseFont(const std::string& name, const std::string& file,
             continue;
         }
         engine::ImageSheet& sheet = *font->spritesheets[static_cast<std::size_t>(g.page)].sheet;
-        if (g.x < 0 || g.y < 0 || (sheet.sheetWidth > 0 && g.x + g.width > sheet.sheetWidth) ||
-            (sheet.sheetHeight > 0 && g.y + g.height > sheet.sheetHeight)) {
+        // In 64 bits: x + width of two large ints must not wrap round to a small sum.
+        const std::int64_t right = std::int64_t{g.x} + g.width, bottom = std::int64_t{g.y} + g.height;
+        if (g.x < 0 || g.y < 0 || (sheet.sheetWidth > 0 && right > sheet.sheetWidth) ||
+            (sheet.sheetHeight > 0 && bottom > sheet.sheetHeight)) {
             problems.add(what + ": glyph rectangle lies outside its page");
             continue;
         }

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace clovo::LevelLoader {
 
@@ -218,9 +219,19 @@ LevelData parse(const std::string& xmlText, const std::string& file) {
 
     out.disableDarkMatter = isTrue(root, "disableDarkMatter");
     if (isTrue(root, "showTutorial")) {
-        auto f = number(root, "firstTutorial"), l = number(root, "lastTutorial");
-        if (f) out.firstTutorial = static_cast<int>(*f);
-        if (l) out.lastTutorial = static_cast<int>(*l);
+        // A panel number that does not fit an int is read as absent.
+        auto panel = [&](const char* name) -> std::optional<int> {
+            auto v = number(root, name);
+            if (!v) return std::nullopt;
+            if (*v >= static_cast<double>(std::numeric_limits<int>::min()) &&
+                *v <= static_cast<double>(std::numeric_limits<int>::max()))
+                return static_cast<int>(*v);
+            engine::log("Level file \"" + file + "\": " + name + " " + *root.attribute(name) +
+                        " is out of range; read as absent");
+            return std::nullopt;
+        };
+        out.firstTutorial = panel("firstTutorial");
+        out.lastTutorial = panel("lastTutorial");
     }
 
     // The cow's start: 100 in from the left and bottom edges without a "clovo" element;
