@@ -20,14 +20,15 @@ std::uint32_t le32(const std::string& b, std::size_t at) {
            static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 3])) << 24;
 }
 
-// Every chunk of a RIFF/WAVE file must fit in the file: the reader allocates what a chunk
-// header claims before reading it, so a few bytes claiming gigabytes must be refused here.
-// Answers the problem, or nothing when the chunk sizes are sound (or the file is no RIFF
-// file at all, which the reader itself reports).
+// Every chunk of a WAVE file must fit in the file: the reader allocates what a chunk header
+// claims before reading it, so a few bytes claiming gigabytes must be refused here. The
+// reader takes "RIFF" <size> "WAVE" <chunks>, and also "WAVE" <chunks> without the RIFF
+// header. Answers the problem, or nothing when the chunk sizes are sound.
 std::optional<std::string> badChunk(const std::string& bytes) {
-    if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0)
-        return std::nullopt;
-    std::size_t pos = 12;
+    std::size_t pos = 0;
+    if (bytes.size() >= 12 && bytes.compare(0, 4, "RIFF") == 0 && bytes.compare(8, 4, "WAVE") == 0) pos = 12;
+    else if (bytes.size() >= 4 && bytes.compare(0, 4, "WAVE") == 0) pos = 4;
+    else return std::string("no RIFF/WAVE header");
     while (bytes.size() - pos >= 8) {
         const std::string id = bytes.substr(pos, 4);
         const std::uint64_t len = le32(bytes, pos + 4);

@@ -2,6 +2,8 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
+
 namespace engine::xml {
 
 std::optional<std::string> Element::attribute(std::string_view attributeName) const {
@@ -61,8 +63,9 @@ Document parse(std::string_view text) {
     // Whitespace-only text between elements is not kept; text with content keeps its spaces.
     pugi::xml_parse_result r = pdoc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_auto);
     if (!r) {
-        doc.errorOffset = r.offset;
-        doc.error = std::string(r.description()) + " at offset " + std::to_string(r.offset);
+        // pugixml may name the place just past the end ("expected more"): keep it in the text.
+        doc.errorOffset = std::min<std::ptrdiff_t>(r.offset, static_cast<std::ptrdiff_t>(text.size()));
+        doc.error = std::string(r.description()) + " at offset " + std::to_string(doc.errorOffset);
         return doc;
     }
     pugi::xml_node root = pdoc.document_element();
