@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the game, its asset generators and its tests need.
+# Installs the Debian packages the game, its asset generators, its tests and its fuzz
+# targets (clang with its fuzzer runtime) need.
 # Skips the install when every package is already present; uses sudo when not root.
 set -euo pipefail
 PKGS=(
@@ -11,6 +12,7 @@ PKGS=(
   libgl1-mesa-dri libegl-mesa0 libegl1 libgles2
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   python3 xvfb xauth
+  clang libclang-rt-14-dev
 )
 missing=()
 for p in "${PKGS[@]}"; do

@@ -17,7 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <iostream>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -294,6 +296,8 @@ const Case kCases[] = {
      }},
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 class HostileFiles : public ::testing::TestWithParam<Case> {};
 
 // Runs the case in a child process; answers its verdict.
@@ -358,5 +362,38 @@ TEST_P(HostileFiles, ReaderHoldsUp) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, HostileFiles, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
+
+} // namespace
+
+namespace {
+
+// The largest valid record among the save fixtures, read as the start reads it (file, depth
+// check, parse) and merged: the median of 21 reads stays under 5 ms.
+TEST(SaveRecordReading, LargestShippedRecordReadsUnder5ms) {
+    fs::path largest;
+    for (const auto& e : fs::directory_iterator(testpaths::fixtures() / "save")) {
+        if (e.path().extension() != ".json") continue;
+        auto j = json::parse(slurp(e.path()), nullptr, false);
+        if (j.is_object() && (largest.empty() || e.file_size() > fs::file_size(largest))) largest = e.path();
+    }
+    ASSERT_FALSE(largest.empty());
+    const fs::path docs = testpaths::tempDir("save-speed");
+    engine::Files::setDocumentsDir(docs);
+    fs::copy_file(largest, docs / "data.json");
+    Config::get().loadFromText(Config::defaults().dump());
+    std::vector<double> ms;
+    for (int i = 0; i < 21; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        auto rec = DataManager::load();
+        ASSERT_TRUE(rec.has_value());
+        DataManager::merge(*rec, Edition::full);
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    std::sort(ms.begin(), ms.end());
+    std::cout << largest.filename().string() << " (" << fs::file_size(largest) << " bytes): read and merged in "
+              << ms[10] << " ms (median of 21)\n";
+    EXPECT_LT(ms[10], 5.0);
+    fs::remove_all(docs);
+}
 
 } // namespace
