@@ -25,12 +25,12 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     FUZZ_CHECK(std::isfinite(level.width) && std::isfinite(level.height));
     bool asteroidSeen = false;
     for (const auto& o : level.objects) {
-        FUZZ_CHECK(!o.objectType.empty());
-        FUZZ_CHECK(o.params.pos.size() == (o.objectType == "wormHole" ? 2u : 1u), o.objectType);
+        FUZZ_CHECK(o.objectType != clovo::ObjectType::None);
+        FUZZ_CHECK(o.params.pos.size() == (o.objectType == clovo::ObjectType::WormHole ? 2u : 1u));
         for (const auto& p : o.params.pos) FUZZ_CHECK(std::isfinite(p.x) && std::isfinite(p.y));
-        if (o.objectType == "asteroid") asteroidSeen = true;
+        if (o.objectType == clovo::ObjectType::Asteroid) asteroidSeen = true;
         else FUZZ_CHECK(!asteroidSeen, "an object after the first asteroid");
-        if (o.objectType == "planet" || o.objectType == "sun")
+        if (o.objectType == clovo::ObjectType::Planet || o.objectType == clovo::ObjectType::Sun)
             FUZZ_CHECK(o.params.cls == "small" || o.params.cls == "medium" || o.params.cls == "big");
     }
     FUZZ_CHECK(std::isfinite(level.cowStart.x) && std::isfinite(level.cowStart.y));
