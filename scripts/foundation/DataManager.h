@@ -3,7 +3,8 @@
 // written to "data.json" in the documents folder. At start-up the record is loaded (or
 // built from the defaults), brought in line with the edition of the build and with the
 // current defaults, and written back when anything changed. Screens read and change its
-// sections through getData and setData.
+// sections through typed views (settings(), galaxies(), ... and setData(view); see
+// SaveRecord.h), or as raw JSON through getData and setData(name, json).
 //
 // Sections: app, rating, settings, galaxies, achievements, leaderboards.
 //
