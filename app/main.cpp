@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
         // As the level selection opens a level: both indices as text, no effect.
         start.firstParams = engine::SceneParams(
             {{"galaxyIndex", options.level->galaxyIndex}, {"levelIndex", options.level->levelIndex}});
-        start.firstEffect = "";
+        start.firstEffect = engine::SceneEffect::None;
     }
     clovo::Main::start(start);
     int code = app.run();

@@ -59,7 +59,7 @@ BENCHMARK(BM_NewStringCentredTwoLines100)->Unit(benchmark::kMicrosecond);
 
 void BM_SetTextCircularGalaxyName(benchmark::State& state) {
     clovo::scale = 0.5;
-    auto t = BitMapFonts::newString(nullptr, "The Cowbell Nebula", 240.0, 60.0, 1.0, 84, font(), 0.75, false, "tc");
+    auto t = BitMapFonts::newString(nullptr, "The Cowbell Nebula", 240.0, 60.0, 1.0, 84, font(), 0.75, false, Anchor::TopCenter);
     for (auto _ : state) {
         t->setText("The Cowbell Nebula");
         benchmark::DoNotOptimize(t->numChildren());

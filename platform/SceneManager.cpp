@@ -34,6 +34,20 @@ const nlohmann::json* SceneParams::list(const std::string& key) const {
     return &*it;
 }
 
+// ------------------------------------------------------------------ SceneEffect
+
+namespace {
+constexpr std::string_view kEffectNames[] = {"", "fade", "crossfade"};
+} // namespace
+
+std::string_view toString(SceneEffect e) { return kEffectNames[static_cast<int>(e)]; }
+
+std::optional<SceneEffect> parseSceneEffect(std::string_view name) {
+    for (int i = 0; i < 3; ++i)
+        if (kEffectNames[i] == name) return static_cast<SceneEffect>(i);
+    return std::nullopt;
+}
+
 // ------------------------------------------------------------------ SceneManager
 
 SceneManager& SceneManager::get() {
@@ -124,25 +138,17 @@ void SceneManager::sweepStage() {
     }
 }
 
-bool SceneManager::switchScene(const std::string& name, std::string_view effect) {
+bool SceneManager::switchScene(const std::string& name, SceneEffect effect) {
     return switchScene(SceneParams{}, name, effect);
 }
 
-bool SceneManager::switchScene(const SceneParams& params, const std::string& name, std::string_view effect) {
+bool SceneManager::switchScene(const SceneParams& params, const std::string& name, SceneEffect fx) {
     if (change_) return false; // the running change completes; this one is dropped
     auto it = factories_.find(name);
     if (it == factories_.end()) {
         log("switchScene: no scene named '" + name + "'");
         return false;
     }
-    Effect fx = Effect::None;
-    if (effect == "fade")
-        fx = Effect::Fade;
-    else if (effect == "crossfade")
-        fx = Effect::Crossfade;
-    else if (!effect.empty())
-        log("switchScene: unknown effect '" + std::string(effect) + "', changing to '" + name + "' without one");
-
     attachToStage();
     change_ = Change{fx, Clock::get().now(), current_, nullptr, name};
     setBlocking(true);
@@ -165,14 +171,14 @@ bool SceneManager::switchScene(const SceneParams& params, const std::string& nam
     change_->incoming = incoming;
     if (auto s = std::dynamic_pointer_cast<Scene>(incoming)) s->sceneName = name;
     // Hidden until the swap, except for a crossfade, which shows it from alpha 0.
-    if (fx == Effect::Crossfade) {
+    if (fx == SceneEffect::Crossfade) {
         incoming->alpha = 0;
         incoming->isVisible = true;
     } else {
         incoming->isVisible = false;
     }
     scenes_->insert(incoming);
-    if (fx == Effect::Fade) {
+    if (fx == SceneEffect::Fade) {
         coverScreen(*overlay_);
         overlay_->alpha = 0;
         overlay_->isVisible = true;
@@ -213,13 +219,13 @@ void SceneManager::update(double now) {
     // A hair of slack so that frame times summing to 400 ms in floating point count as 400.
     double t = now - change_->start + 1e-6;
     switch (change_->effect) {
-    case Effect::None:
+    case SceneEffect::None:
         if (t >= kNoEffectMs) {
             swap();
             finish();
         }
         break;
-    case Effect::Crossfade: {
+    case SceneEffect::Crossfade: {
         double p = std::clamp(t / kCrossfadeMs, 0.0, 1.0);
         change_->incoming->alpha = p;
         if (change_->outgoing) change_->outgoing->alpha = 1 - p;
@@ -230,7 +236,7 @@ void SceneManager::update(double now) {
         }
         break;
     }
-    case Effect::Fade:
+    case SceneEffect::Fade:
         if (t < kFadeHalfMs) {
             overlay_->alpha = std::clamp(t / kFadeHalfMs, 0.0, 1.0);
         } else {

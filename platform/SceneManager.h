@@ -23,6 +23,7 @@
 // calls it right after the tweens and timers). They are not tweens of the game's
 // tween-and-timer manager, so cancelling or pausing all of those leaves a change alone.
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -83,6 +84,12 @@ using ScenePtr = std::shared_ptr<Scene>;
 
 using SceneFactory = std::function<GroupPtr(const SceneParams&)>;
 
+// The effect of a scene change. In data and on the command line: "fade", "crossfade", and
+// "" for none; parsing answers nothing for any other text.
+enum class SceneEffect : std::uint8_t { None, Fade, Crossfade };
+std::string_view toString(SceneEffect e);
+std::optional<SceneEffect> parseSceneEffect(std::string_view name);
+
 class SceneManager {
 public:
     static SceneManager& get();
@@ -95,11 +102,11 @@ public:
     bool hasScene(const std::string& name) const;
     std::vector<std::string> sceneNames() const;
 
-    // effect: "fade", "crossfade", or "" (none). Answers whether the change started.
-    // An unknown scene name, a factory that answers nothing, or a change already
-    // running: nothing changes (the first two with one console line).
-    bool switchScene(const std::string& name, std::string_view effect = {});
-    bool switchScene(const SceneParams& params, const std::string& name, std::string_view effect = {});
+    // Answers whether the change started. An unknown scene name, a factory that answers
+    // nothing, or a change already running: nothing changes (the first two with one
+    // console line).
+    bool switchScene(const std::string& name, SceneEffect effect = SceneEffect::None);
+    bool switchScene(const SceneParams& params, const std::string& name, SceneEffect effect = SceneEffect::None);
 
     bool isChanging() const { return change_.has_value(); }
     GroupPtr currentScene() const { return current_; }
@@ -129,9 +136,8 @@ public:
 
 private:
     SceneManager();
-    enum class Effect { None, Fade, Crossfade };
     struct Change {
-        Effect effect;
+        SceneEffect effect;
         double start;
         GroupPtr outgoing, incoming;
         std::string incomingName;

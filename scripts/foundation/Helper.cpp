@@ -47,13 +47,25 @@ void apologise() {
     for (int i = 0; i < 5; ++i) engine::log("");
 }
 
-template <class T> std::shared_ptr<T> place(const GroupPtr& parent, std::shared_ptr<T> o, const std::string& anchor) {
+template <class T> std::shared_ptr<T> place(const GroupPtr& parent, std::shared_ptr<T> o, Anchor anchor) {
     Helper::applyAnchor(*o, anchor);
     if (parent) parent->insert(o);
     return o;
 }
 
 } // namespace
+
+namespace {
+constexpr std::string_view kAnchorNames[] = {"tl", "tc", "tr", "cl", "c", "cr", "bl", "bc", "br"};
+} // namespace
+
+std::string_view toString(Anchor a) { return kAnchorNames[static_cast<int>(a)]; }
+
+std::optional<Anchor> parseAnchor(std::string_view name) {
+    for (int i = 0; i < 9; ++i)
+        if (kAnchorNames[i] == name) return static_cast<Anchor>(i);
+    return std::nullopt;
+}
 
 namespace Helper {
 
@@ -84,22 +96,17 @@ void init() {
     for (int i = 0; i < 3; ++i) engine::random();
 }
 
-std::pair<double, double> anchor(const std::string& n) {
-    if (n == "tl") return {0, 0};
-    if (n == "tc") return {0.5, 0};
-    if (n == "tr") return {1, 0};
-    if (n == "cl") return {0, 0.5};
-    if (n == "cr") return {1, 0.5};
-    if (n == "bl") return {0, 1};
-    if (n == "bc") return {0.5, 1};
-    if (n == "br") return {1, 1};
-    return {0.5, 0.5};
+std::pair<double, double> anchor(Anchor a) {
+    int i = static_cast<int>(a);
+    return {0.5 * (i % 3), 0.5 * (i / 3)};
 }
 
-void applyAnchor(engine::DisplayObject& o, const std::string& n) {
-    auto [ax, ay] = anchor(n);
+void applyAnchor(engine::DisplayObject& o, Anchor a) {
+    auto [ax, ay] = anchor(a);
     o.anchorX = ax, o.anchorY = ay;
 }
+
+Anchor anchorNamed(std::string_view name) { return parseAnchor(name).value_or(Anchor::Center); }
 
 PlatformFlags platformFor(const std::string& raw) {
     PlatformFlags p;
@@ -125,47 +132,47 @@ double swipeThreshold() { return g_swipeThreshold; }
 // ---------------------------------------------------------------- constructors
 
 std::shared_ptr<engine::Line> newLine(const GroupPtr& parent, double x1, double y1, double x2, double y2,
-                                      const std::string& anchor) {
+                                      Anchor anchor) {
     return place(parent, engine::make<engine::Line>(x1, y1, x2, y2), anchor);
 }
-std::shared_ptr<engine::Line> newLine(double x1, double y1, double x2, double y2, const std::string& anchor) {
+std::shared_ptr<engine::Line> newLine(double x1, double y1, double x2, double y2, Anchor anchor) {
     return newLine(nullptr, x1, y1, x2, y2, anchor);
 }
 
 std::shared_ptr<engine::Circle> newCircle(const GroupPtr& parent, double x, double y, double radius,
-                                          const std::string& anchor) {
+                                          Anchor anchor) {
     auto c = place(parent, engine::make<engine::Circle>(radius), anchor);
     c->x = x, c->y = y; // made at the origin, then moved
     return c;
 }
-std::shared_ptr<engine::Circle> newCircle(double x, double y, double radius, const std::string& anchor) {
+std::shared_ptr<engine::Circle> newCircle(double x, double y, double radius, Anchor anchor) {
     return newCircle(nullptr, x, y, radius, anchor);
 }
 
 std::shared_ptr<engine::Rect> newRect(const GroupPtr& parent, double x, double y, double w, double h,
-                                      const std::string& anchor) {
+                                      Anchor anchor) {
     auto r = place(parent, engine::make<engine::Rect>(w, h), anchor);
     r->x = x, r->y = y;
     return r;
 }
-std::shared_ptr<engine::Rect> newRect(double x, double y, double w, double h, const std::string& anchor) {
+std::shared_ptr<engine::Rect> newRect(double x, double y, double w, double h, Anchor anchor) {
     return newRect(nullptr, x, y, w, h, anchor);
 }
 
 std::shared_ptr<engine::RoundedRect> newRoundedRect(const GroupPtr& parent, double x, double y, double w, double h,
-                                                    double radius, const std::string& anchor) {
+                                                    double radius, Anchor anchor) {
     auto r = place(parent, engine::make<engine::RoundedRect>(w, h, radius), anchor);
     r->x = x, r->y = y;
     return r;
 }
 std::shared_ptr<engine::RoundedRect> newRoundedRect(double x, double y, double w, double h, double radius,
-                                                    const std::string& anchor) {
+                                                    Anchor anchor) {
     return newRoundedRect(nullptr, x, y, w, h, radius, anchor);
 }
 
 std::shared_ptr<engine::Image> newImageRect(const GroupPtr& parent, const std::string& name,
                                             const std::optional<std::string>& baseDir, ImageSize size,
-                                            const std::string& anchor) {
+                                            Anchor anchor) {
     std::string path = Helper::imagePath(name, baseDir.has_value());
     if (baseDir) path = (std::filesystem::path(*baseDir) / name).string();
     if (!engine::Renderer::get().imageExists(path)) {
@@ -177,11 +184,11 @@ std::shared_ptr<engine::Image> newImageRect(const GroupPtr& parent, const std::s
 }
 
 std::shared_ptr<engine::Image> newImageRect(const GroupPtr& parent, const std::string& name, double w, double h,
-                                            const std::string& anchor) {
+                                            Anchor anchor) {
     return newImageRect(parent, name, std::nullopt, ImageSize{w, h}, anchor);
 }
 
-std::shared_ptr<engine::Image> newImageRect(const std::string& name, double w, double h, const std::string& anchor) {
+std::shared_ptr<engine::Image> newImageRect(const std::string& name, double w, double h, Anchor anchor) {
     return newImageRect(nullptr, name, std::nullopt, ImageSize{w, h}, anchor);
 }
 

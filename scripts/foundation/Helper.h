@@ -9,10 +9,12 @@
 #include "platform/Display.h"
 #include "scripts/foundation/Edition.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace engine {
@@ -42,16 +44,25 @@ struct EngineCache {
 };
 extern EngineCache cache;
 
+// Named anchor points of an object (fractions of its size): top-left (0, 0) to
+// bottom-right (1, 1). Their names in data are "tl" "tc" "tr" "cl" "c" "cr" "bl" "bc" "br".
+enum class Anchor : std::uint8_t {
+    TopLeft, TopCenter, TopRight, CenterLeft, Center, CenterRight, BottomLeft, BottomCenter, BottomRight,
+};
+std::string_view toString(Anchor a);
+std::optional<Anchor> parseAnchor(std::string_view name); // nothing for any other text
+
 namespace Helper {
 
 // Computes the globals from the stage's content metrics, the platform flags, the swipe
 // threshold and seeds the random source. Safe to call again (tests, new device size).
 void init();
 
-// Fractions for an anchor name: "tl" "tc" "tr" "cl" "c" "cr" "bl" "bc" "br"; anything
-// else (or none) is "c".
-std::pair<double, double> anchor(const std::string& name);
-void applyAnchor(engine::DisplayObject& o, const std::string& name);
+// The fractions of an anchor.
+std::pair<double, double> anchor(Anchor a);
+void applyAnchor(engine::DisplayObject& o, Anchor a);
+// The anchor a name in data stands for; any other name (or none) is the centre.
+Anchor anchorNamed(std::string_view name);
 
 // The platform record for a platform name (lower-cased here).
 PlatformFlags platformFor(const std::string& name);
@@ -70,21 +81,21 @@ double swipeThreshold();
 using engine::GroupPtr;
 
 std::shared_ptr<engine::Line> newLine(const GroupPtr& parent, double x1, double y1, double x2, double y2,
-                                      const std::string& anchor = "c");
-std::shared_ptr<engine::Line> newLine(double x1, double y1, double x2, double y2, const std::string& anchor = "c");
+                                      Anchor anchor = Anchor::Center);
+std::shared_ptr<engine::Line> newLine(double x1, double y1, double x2, double y2, Anchor anchor = Anchor::Center);
 
 std::shared_ptr<engine::Circle> newCircle(const GroupPtr& parent, double x, double y, double radius,
-                                          const std::string& anchor = "c");
-std::shared_ptr<engine::Circle> newCircle(double x, double y, double radius, const std::string& anchor = "c");
+                                          Anchor anchor = Anchor::Center);
+std::shared_ptr<engine::Circle> newCircle(double x, double y, double radius, Anchor anchor = Anchor::Center);
 
 std::shared_ptr<engine::Rect> newRect(const GroupPtr& parent, double x, double y, double w, double h,
-                                      const std::string& anchor = "tl");
-std::shared_ptr<engine::Rect> newRect(double x, double y, double w, double h, const std::string& anchor = "tl");
+                                      Anchor anchor = Anchor::TopLeft);
+std::shared_ptr<engine::Rect> newRect(double x, double y, double w, double h, Anchor anchor = Anchor::TopLeft);
 
 std::shared_ptr<engine::RoundedRect> newRoundedRect(const GroupPtr& parent, double x, double y, double w, double h,
-                                                    double radius, const std::string& anchor = "c");
+                                                    double radius, Anchor anchor = Anchor::Center);
 std::shared_ptr<engine::RoundedRect> newRoundedRect(double x, double y, double w, double h, double radius,
-                                                    const std::string& anchor = "c");
+                                                    Anchor anchor = Anchor::Center);
 
 // An image of a given size. `baseDir` (optional) is a folder the name is relative to
 // (absolute, or relative to the resource folder); a missing width or height is 380 or
@@ -94,11 +105,11 @@ struct ImageSize {
 };
 std::shared_ptr<engine::Image> newImageRect(const GroupPtr& parent, const std::string& name,
                                             const std::optional<std::string>& baseDir, ImageSize size,
-                                            const std::string& anchor = "c");
+                                            Anchor anchor = Anchor::Center);
 std::shared_ptr<engine::Image> newImageRect(const GroupPtr& parent, const std::string& name, double w, double h,
-                                            const std::string& anchor = "c");
+                                            Anchor anchor = Anchor::Center);
 std::shared_ptr<engine::Image> newImageRect(const std::string& name, double w, double h,
-                                            const std::string& anchor = "c");
+                                            Anchor anchor = Anchor::Center);
 
 // ---- global functions
 

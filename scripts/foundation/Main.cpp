@@ -88,11 +88,11 @@ void start(const Options& options) {
     scenes.attachToStage();                                        // 10
     std::string first = options.firstScene.empty() ? "MainMenu" : options.firstScene;
     if (first == "MainMenu") {
-        scenes.switchScene(engine::SceneParams(json{{"checkRatingDialog", true}}), first, "fade");
+        scenes.switchScene(engine::SceneParams(json{{"checkRatingDialog", true}}), first, engine::SceneEffect::Fade);
     } else if (!scenes.switchScene(options.firstParams.value_or(engine::SceneParams()), first,
                                    options.firstEffect)) {
         engine::log("Opening the main menu instead of \"" + first + "\"");
-        scenes.switchScene(engine::SceneParams(json{{"checkRatingDialog", true}}), "MainMenu", "fade");
+        scenes.switchScene(engine::SceneParams(json{{"checkRatingDialog", true}}), "MainMenu", engine::SceneEffect::Fade);
     }
 }
 

@@ -26,11 +26,11 @@ namespace clovo::Main {
 struct Options {
     std::string firstScene;   // empty: "MainMenu"
     std::string edition;      // empty: the edition file's
-    // Another first scene's parameter record and effect ("" none), as the scene that
+    // Another first scene's parameter record and effect, as the scene that
     // would open it passes them (--level: the level scene with its indices as text and
     // no effect). The main menu always opens with checkRatingDialog and a fade.
     std::optional<engine::SceneParams> firstParams;
-    std::string firstEffect = "fade";
+    engine::SceneEffect firstEffect = engine::SceneEffect::Fade;
 };
 
 void start(const Options& options = {});

@@ -57,7 +57,7 @@ public:
         scope.listen("key", [name = name_](engine::Event& e) {
             if (e.keyName == "back" && e.keyPhase == engine::KeyPhase::Up) {
                 if (name == "MainMenu") engine::device::quit();
-                else engine::SceneManager::get().switchScene("MainMenu", "crossfade");
+                else engine::SceneManager::get().switchScene("MainMenu", engine::SceneEffect::Crossfade);
             }
             return true;
         });

@@ -75,14 +75,14 @@ std::shared_ptr<Background> create(const std::string& color, bool stars, const s
     for (int r = 0; r < rows; ++r) {
         for (int col = 0; col < columns; ++col) {
             std::string cloud = "background_clouds_" + std::to_string(r % 5) + "_" + std::to_string(col % 5) + ".gnp";
-            if (auto tile = newImageRect(bg->image, cloud, kTileSize, kTileSize, "tl")) {
+            if (auto tile = newImageRect(bg->image, cloud, kTileSize, kTileSize, Anchor::TopLeft)) {
                 tile->x = kTileSize * col, tile->y = kTileSize * r;
                 tile->setFillColor(static_cast<float>(c->r), static_cast<float>(c->g), static_cast<float>(c->b), 1);
             }
             for (int l = 0; l < 3; ++l) {
                 std::string field = "background_starfield_" + std::to_string(l + 1) + "_" + std::to_string(r % 3) + "_" +
                                     std::to_string(col % 4) + ".gnp";
-                if (auto tile = newImageRect(bg->starFields[l], field, kTileSize, kTileSize, "tl")) {
+                if (auto tile = newImageRect(bg->starFields[l], field, kTileSize, kTileSize, Anchor::TopLeft)) {
                     tile->x = kTileSize * col, tile->y = kTileSize * r;
                     tile->blendMode = engine::BlendMode::Add;
                 }

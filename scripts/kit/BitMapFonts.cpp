@@ -452,7 +452,7 @@ void BitMapText::layout_() {
 TextPtr BitMapFonts::newString(const engine::GroupPtr& parent, const TextValue& text, std::optional<double> x,
                                std::optional<double> y, std::optional<double> lineSpacing, TextLayout layout,
                                const FontPtr& font, std::optional<double> size, bool localize,
-                               const std::string& anchor) {
+                               Anchor anchor) {
     auto t = std::make_shared<BitMapText>();
     t->parentGroup = parent;
     t->requestedX = x, t->requestedY = y;
@@ -461,7 +461,7 @@ TextPtr BitMapFonts::newString(const engine::GroupPtr& parent, const TextValue& 
     t->size = std::clamp(size.value_or(1.0), 0.5, 1.0);
     t->localize = localize;
     auto [ax, ay] = Helper::anchor(anchor);
-    t->anchorName = (ax == 0.5 && ay == 0.5) ? std::string("c") : anchor;
+    t->anchor = anchor;
     t->anchorFx = ax, t->anchorFy = ay;
     t->font = font;
     t->setText(text); // lays the text out with the font (another type: nothing to lay out)

@@ -27,6 +27,7 @@
 // nothing.
 
 #include "platform/Display.h"
+#include "scripts/foundation/Helper.h"
 
 #include <array>
 #include <cstdint>
@@ -146,7 +147,7 @@ struct BitMapText : engine::Group {
     FontPtr font;
     double size = 1;           // factor on the font's metrics
     bool localize = false;     // every text given is a key of the localisation table
-    std::string anchorName = "c";
+    Anchor anchor = Anchor::Center;
     double anchorFx = 0.5, anchorFy = 0.5;
 
     // Lays out a new text. Numbers become their decimal text; any other type is ignored
@@ -184,7 +185,7 @@ struct TextOptions {
     TextLayout layout;                  // default left-aligned
     std::optional<double> size;         // default 1; clamped to 0.5 .. 1
     bool localize = false;
-    std::string anchor = "c";
+    Anchor anchor = Anchor::Center;
 };
 
 namespace BitMapFonts {
@@ -215,11 +216,11 @@ FontPtr parseFont(const std::string& name, const std::string& file, const std::s
 //   size        factor on the font's metrics, clamped to 0.5 .. 1; std::nullopt is 1
 //               (a localisation entry may set any size, unclamped);
 //   localise    every text given to the object is a key looked up in the Localizer;
-//   anchor      "tl" "tc" "tr" "cl" "c" "cr" "bl" "bc" "br"; anything else is "c".
+//   anchor      the point of the glyphs' bounding box that goes to (x, y).
 // The object is laid out (setFont) before it is inserted into the parent.
 TextPtr newString(const engine::GroupPtr& parent, const TextValue& text, std::optional<double> x,
                   std::optional<double> y, std::optional<double> lineSpacing, TextLayout layout, const FontPtr& font,
-                  std::optional<double> size = std::nullopt, bool localize = false, const std::string& anchor = "c");
+                  std::optional<double> size = std::nullopt, bool localize = false, Anchor anchor = Anchor::Center);
 // The same with the options in a record.
 TextPtr newString(const TextValue& text, const FontPtr& font, const TextOptions& options = {});
 

@@ -41,7 +41,7 @@ engine::GroupPtr create() {
     screen->insert(background);
     // The caller puts the "..." after the word, so the text is not looked up again.
     auto text = BitMapFonts::newString(screen, Localizer::textFor("Loading") + "...", centerX, centerY, 1.0,
-                                       TextLayout::centered(), g_font, 1.0, false, "c");
+                                       TextLayout::centered(), g_font, 1.0, false, Anchor::Center);
     text->name = "loadingText";
 
     // However the screen leaves the top view (destroy, destroyShutter when a level restarts,

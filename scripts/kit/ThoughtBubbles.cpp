@@ -212,7 +212,7 @@ std::shared_ptr<BitMapText> ThoughtBubble::showThought(const std::string& key) {
     }
     quoteKey_ = key;
     // In front of everything the cloud holds, centred on the cloud.
-    quote_ = BitMapFonts::newString(mainBubble, key, 0.0, 0.0, 1.0, true, font_, 1.0, true, "c");
+    quote_ = BitMapFonts::newString(mainBubble, key, 0.0, 0.0, 1.0, true, font_, 1.0, true, Anchor::Center);
     if (!quote_) return nullptr;
     quote_->name = "thoughtBubble.quote";
     quote_->alpha = 0;

@@ -133,10 +133,10 @@ std::shared_ptr<engine::Group> Camera::makeBorder(int tiles, const FontPtr& font
     strip->name = "camera_border";
     for (int i = 0; i < tiles; ++i) {
         double tx = i * kBorderTile;
-        if (auto tile = newImageRect(strip, "border.gnp", kBorderTile, kBorderThickness, "tl")) tile->x = tx;
+        if (auto tile = newImageRect(strip, "border.gnp", kBorderTile, kBorderThickness, Anchor::TopLeft)) tile->x = tx;
         if (font)
             BitMapFonts::newString(strip, "Border_Text", tx + kBorderTile / 2, kBorderThickness / 2, std::nullopt,
-                                   TextLayout::left(), font, std::nullopt, true, "c");
+                                   TextLayout::left(), font, std::nullopt, true, Anchor::Center);
     }
     fixed_->insert(strip);
     return strip;

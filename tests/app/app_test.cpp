@@ -232,7 +232,7 @@ TEST(FirstScene, OpensAndAnimates) {
     TestHarness h;
     ASSERT_TRUE(h.ok());
     clovo::registerFirstScene();
-    ASSERT_TRUE(SceneManager::get().switchScene(clovo::kFirstSceneName, "fade"));
+    ASSERT_TRUE(SceneManager::get().switchScene(clovo::kFirstSceneName, SceneEffect::Fade));
     h.advance(500);
     EXPECT_EQ(SceneManager::get().currentSceneName(), clovo::kFirstSceneName);
     auto cow = h.find("firstSceneCow");

@@ -48,9 +48,21 @@ TEST(Helper, PlatformFlagsAnchorsAndImagePaths) {
     EXPECT_TRUE(Helper::platformFor("Mac OS X").mac);
     EXPECT_TRUE(Helper::platformFor("win").win);
     EXPECT_EQ(Helper::platformFor("Mac OS X").name, "mac os x");
-    EXPECT_EQ(Helper::anchor("br"), std::make_pair(1.0, 1.0));
-    EXPECT_EQ(Helper::anchor("tc"), std::make_pair(0.5, 0.0));
-    EXPECT_EQ(Helper::anchor("zz"), std::make_pair(0.5, 0.5));
+    // Every anchor: its name in data and its fractions; unknown names are the centre.
+    const std::pair<const char*, std::pair<double, double>> anchors[] = {
+        {"tl", {0, 0}},   {"tc", {0.5, 0}}, {"tr", {1, 0}},   {"cl", {0, 0.5}}, {"c", {0.5, 0.5}},
+        {"cr", {1, 0.5}}, {"bl", {0, 1}},   {"bc", {0.5, 1}}, {"br", {1, 1}},
+    };
+    for (const auto& [name, fractions] : anchors) {
+        auto a = parseAnchor(name);
+        ASSERT_TRUE(a) << name;
+        EXPECT_EQ(toString(*a), name);
+        EXPECT_EQ(Helper::anchor(*a), fractions) << name;
+    }
+    EXPECT_EQ(Helper::anchor(Anchor::TopCenter), std::make_pair(0.5, 0.0));
+    EXPECT_FALSE(parseAnchor("zz"));
+    EXPECT_EQ(Helper::anchorNamed("zz"), Anchor::Center);
+    EXPECT_EQ(Helper::anchorNamed(""), Anchor::Center);
 
     struct Case {
         const char* name;
@@ -73,7 +85,7 @@ TEST(Helper, ConstructorsPlaceAnchorAndParent) {
     EXPECT_EQ(r->parent(), g.get());
     EXPECT_EQ(r->anchorX, 0); // rectangles default to the top-left corner
     EXPECT_EQ(r->x, 10);
-    auto c = newCircle(5, 6, 7, "br");
+    auto c = newCircle(5, 6, 7, Anchor::BottomRight);
     EXPECT_EQ(c->parent(), nullptr);
     EXPECT_EQ(c->anchorX, 1);
     EXPECT_EQ(c->x, 5);
@@ -90,7 +102,7 @@ TEST(Helper, ConstructorsPlaceAnchorAndParent) {
     expected.push_back("could you have mistyped your path?");
     for (int i = 0; i < 5; ++i) expected.push_back("");
     EXPECT_EQ(console, expected);
-    auto img = newImageRect(g, "moon_a_filling.gnp", std::nullopt, ImageSize{}, "tl");
+    auto img = newImageRect(g, "moon_a_filling.gnp", std::nullopt, ImageSize{}, Anchor::TopLeft);
     ASSERT_TRUE(img);
     EXPECT_EQ(img->width, 380);
     EXPECT_EQ(img->height, 570);

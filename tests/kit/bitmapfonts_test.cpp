@@ -57,7 +57,7 @@ protected:
         engine::Files::setResourceDir("");
     }
     TextPtr make(const std::string& text, TextLayout layout = {}, std::optional<double> size = {},
-                 const std::string& anchor = "tl", std::optional<double> lineSpacing = {}) {
+                 Anchor anchor = Anchor::TopLeft, std::optional<double> lineSpacing = {}) {
         return BitMapFonts::newString(nullptr, text, std::nullopt, std::nullopt, lineSpacing, layout, font, size,
                                       false, anchor);
     }
@@ -234,7 +234,7 @@ TEST_F(FontTest, OutlineWidensEveryAdvance) {
 TEST_F(FontTest, CentredLinesAreEachCentredAndOneLineAdvanceApart) {
     // Line 1 "AA" is 18 wide, line 2 "A" 9: they start at -9 and -4.5 (before anchoring,
     // which moves both alike).
-    auto t = make("AA\nA", TextLayout::centered(), 1.0, "c", 1.5);
+    auto t = make("AA\nA", TextLayout::centered(), 1.0, Anchor::Center, 1.5);
     ASSERT_EQ(t->numChildren(), 3u);
     EXPECT_DOUBLE_EQ(glyph(t, 2)->x - glyph(t, 0)->x, 4.5);
     EXPECT_DOUBLE_EQ(glyph(t, 2)->y - glyph(t, 0)->y, 1.0 * 12 * 1.5);
@@ -255,13 +255,13 @@ TEST_F(FontTest, LeftAlignedLinesAllStartAtZero) {
     EXPECT_DOUBLE_EQ(glyph(t, 3)->x, glyph(t, 0)->x);
     EXPECT_DOUBLE_EQ(glyph(t, 3)->y - glyph(t, 0)->y, 3 * 12); // an empty line still advances
     // Linear place: top = (yoffset - base) x s, so the first baseline is at y = 0.
-    auto tl = make("A", {}, 1.0, "tl");
+    auto tl = make("A", {}, 1.0, Anchor::TopLeft);
     EXPECT_DOUBLE_EQ(tl->glyphBounds().yMin, 0);
 }
 
 TEST_F(FontTest, CircularGlyphsSitOnTheCircleAndTurnWithIt) {
     const double R = 100, pi = std::numbers::pi;
-    auto t = make("AV\nA", TextLayout::circular(R), 1.0, "c");
+    auto t = make("AV\nA", TextLayout::circular(R), 1.0, Anchor::Center);
     ASSERT_EQ(t->numChildren(), 3u);
     // First line "AV" is 17 wide: the pen starts at -8.5.
     auto place = [&](double pen, double xoffset, double yoffset, double advance) {
@@ -299,7 +299,9 @@ TEST_F(FontTest, AnchorsPlaceTheGlyphBoxAroundTheGivenPoint) {
     auto parent = std::make_shared<engine::Group>();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto t = BitMapFonts::newString(parent, "AV\nA", 100.0, 50.0, 1.0, true, font, 1.0, false, c.name);
+        // The names as the game's data gives them; an unknown one is the centre.
+        auto t = BitMapFonts::newString(parent, "AV\nA", 100.0, 50.0, 1.0, true, font, 1.0, false,
+                                        Helper::anchorNamed(c.name));
         EXPECT_EQ(t->parent(), parent.get());
         EXPECT_DOUBLE_EQ(t->x, 100);
         EXPECT_DOUBLE_EQ(t->y, 50);
@@ -376,15 +378,15 @@ TEST_F(FontTest, SetFontLaysTheTextOutAgainWithTheNewFont) {
 
 TEST_F(FontTest, OptionsRecordMatchesThePositionalForm) {
     TextOptions o;
-    o.x = 12, o.y = 34, o.layout = true, o.size = 0.75, o.anchor = "br";
+    o.x = 12, o.y = 34, o.layout = true, o.size = 0.75, o.anchor = Anchor::BottomRight;
     auto a = BitMapFonts::newString("AV\nA", font, o);
-    auto b = BitMapFonts::newString(nullptr, "AV\nA", 12.0, 34.0, std::nullopt, true, font, 0.75, false, "br");
+    auto b = BitMapFonts::newString(nullptr, "AV\nA", 12.0, 34.0, std::nullopt, true, font, 0.75, false, Anchor::BottomRight);
     ASSERT_EQ(a->numChildren(), b->numChildren());
     for (std::size_t i = 0; i < a->numChildren(); ++i) {
         EXPECT_DOUBLE_EQ(a->child(i)->x, b->child(i)->x);
         EXPECT_DOUBLE_EQ(a->child(i)->y, b->child(i)->y);
     }
-    EXPECT_EQ(a->anchorName, "br");
+    EXPECT_EQ(a->anchor, Anchor::BottomRight);
     EXPECT_DOUBLE_EQ(a->lineSpacing, 1);
 }
 

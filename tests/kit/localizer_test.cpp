@@ -236,8 +236,8 @@ TEST(Localizer, GermanTextsScreenshot) {
     bg->setFillColor(0.15f, 0.2f, 0.45f);
     FontPtr plain = BitMapFonts::loadFont("Vanilla");
     FontPtr outline = BitMapFonts::loadFont("Vanilla_Outline");
-    BitMapFonts::newString(root, "Galaxy_1", 120.0, 30.0, 1.0, 84, outline, 1.0, true, "tc");
-    BitMapFonts::newString(root, "Galaxy_3", 360.0, 30.0, 1.0, 84, outline, 1.0, true, "tc");
+    BitMapFonts::newString(root, "Galaxy_1", 120.0, 30.0, 1.0, 84, outline, 1.0, true, Anchor::TopCenter);
+    BitMapFonts::newString(root, "Galaxy_3", 360.0, 30.0, 1.0, 84, outline, 1.0, true, Anchor::TopCenter);
     BitMapFonts::newString(root, "Coming_Soon", 120.0, 165.0, 1.5, true, outline, 0.6, true);
     BitMapFonts::newString(root, "Final_Score", 360.0, 165.0, 1.0, true, outline, 0.55, true);
     BitMapFonts::newString(root, "Thought_5", 80.0, 255.0, 1.0, true, plain, 1.0, true);
@@ -269,7 +269,7 @@ TEST(Localizer, WidestTutorialTextScreenshot) {
         newImageRect(panel, "thought_bubble_main_large.gnp", 256, 256);
         auto picture = newImageRect(panel, "tutorial_rubber_planet.gnp", 192, 128);
         if (picture) picture->y = -32;
-        BitMapFonts::newString(panel, widestKey, 0.0, 72.0, 1.0, true, font, 1.0, true, "c");
+        BitMapFonts::newString(panel, widestKey, 0.0, 72.0, 1.0, true, font, 1.0, true, Anchor::Center);
         rt.harness.frames(1);
         ASSERT_TRUE(rt.harness.screenshot(
             (testpaths::screenshots() / ("tutorial_text_widest_" + std::string(lang) + ".png")).string()));

@@ -103,7 +103,7 @@ protected:
 
 TEST_F(SceneTest, FadeOverlayAndSwapAt100To400Ms) {
     auto a = openA();
-    ASSERT_TRUE(sm.switchScene("B", "fade"));
+    ASSERT_TRUE(sm.switchScene("B", SceneEffect::Fade));
     auto b = probe(sm.incomingScene());
     ASSERT_TRUE(b);
     auto overlay = sm.effectOverlay();
@@ -134,7 +134,7 @@ TEST_F(SceneTest, FadeOverlayAndSwapAt100To400Ms) {
 
 TEST_F(SceneTest, CrossfadeRunsBothAlphasOver400Ms) {
     auto a = openA();
-    ASSERT_TRUE(sm.switchScene("B", "crossfade"));
+    ASSERT_TRUE(sm.switchScene("B", SceneEffect::Crossfade));
     auto b = probe(sm.incomingScene());
     double t0 = h.now();
     for (double at : {100.0, 200.0, 300.0}) {
@@ -168,7 +168,7 @@ TEST_F(SceneTest, NoEffectSwapsAfter50Ms) {
 TEST_F(SceneTest, HooksRunInOrderInitVarsBeforeTheEffectCleanAfterRemoval) {
     openA();
     journal.clear();
-    ASSERT_TRUE(sm.switchScene("B", "crossfade"));
+    ASSERT_TRUE(sm.switchScene("B", SceneEffect::Crossfade));
     EXPECT_EQ(journal, (std::vector<std::string>{"B.new", "B.initVars"})) << "initVars at once";
     EXPECT_TRUE(sm.incomingScene()->isOnStage()) << "initVars runs in the incoming slot";
     h.frames(23); // 383 ms
@@ -179,9 +179,9 @@ TEST_F(SceneTest, HooksRunInOrderInitVarsBeforeTheEffectCleanAfterRemoval) {
 
 TEST_F(SceneTest, ASecondRequestDuringAChangeIsIgnored) {
     openA();
-    ASSERT_TRUE(sm.switchScene("B", "fade"));
+    ASSERT_TRUE(sm.switchScene("B", SceneEffect::Fade));
     h.advance(100);
-    EXPECT_FALSE(sm.switchScene("C", "crossfade"));
+    EXPECT_FALSE(sm.switchScene("C", SceneEffect::Crossfade));
     EXPECT_FALSE(sm.switchScene("C"));
     h.advance(400);
     EXPECT_EQ(sm.currentSceneName(), "B");
@@ -203,7 +203,7 @@ TEST_F(SceneTest, BlockerSwallowsTouchesAndTapsDuringAChangeOnly) {
     EXPECT_EQ(taps, 1) << "a quick press is a tap; nothing takes it but the screen-wide handler";
     taps = 0;
 
-    ASSERT_TRUE(sm.switchScene("B", "crossfade"));
+    ASSERT_TRUE(sm.switchScene("B", SceneEffect::Crossfade));
     auto b = probe(sm.incomingScene());
     h.advance(50);
     h.tap(20, 20);
@@ -231,7 +231,7 @@ TEST_F(SceneTest, StageObjectsAreSweptIntoTheOutgoingSceneExceptKeptOnes) {
     auto topChild = make<Rect>(10, 10);
     sm.getTopView()->insert(topChild);
 
-    ASSERT_TRUE(sm.switchScene("B", "fade"));
+    ASSERT_TRUE(sm.switchScene("B", SceneEffect::Fade));
     EXPECT_EQ(stray->parent(), a.get()) << "swept at the start of the change";
     EXPECT_EQ(banner->parent(), Stage::get().root().get());
     h.advance(450);
@@ -252,8 +252,8 @@ TEST_F(SceneTest, UnknownSceneOrEmptyFactoryChangesNothing) {
     openA();
     sm.registerScene("Empty", [](const SceneParams&) { return GroupPtr(); });
     logged.clear();
-    EXPECT_FALSE(sm.switchScene("Nowhere", "fade"));
-    EXPECT_FALSE(sm.switchScene("Empty", "fade"));
+    EXPECT_FALSE(sm.switchScene("Nowhere", SceneEffect::Fade));
+    EXPECT_FALSE(sm.switchScene("Empty", SceneEffect::Fade));
     EXPECT_EQ(logged.size(), 2u);
     EXPECT_NE(logged[0].find("Nowhere"), std::string::npos);
     EXPECT_FALSE(sm.isChanging());
@@ -267,7 +267,7 @@ TEST_F(SceneTest, ParameterValuesKeepTheirTypes) {
     SceneParams p;
     p.set("galaxyIndex", 2).set("levelIndex", "7").set("levelRestart", true);
     p.set("levels", nlohmann::json::array({{{"score", 1200}}, {{"score", 0}}}));
-    ASSERT_TRUE(sm.switchScene(p, "B", ""));
+    ASSERT_TRUE(sm.switchScene(p, "B", SceneEffect::None));
     auto b = probe(sm.incomingScene());
     ASSERT_TRUE(b);
     EXPECT_EQ(b->params.number("galaxyIndex"), 2.0);
@@ -280,12 +280,12 @@ TEST_F(SceneTest, ParameterValuesKeepTheirTypes) {
     EXPECT_FALSE(b->params.has("moveToSlide"));
     h.advance(60);
     // A change without a record hands an empty one.
-    ASSERT_TRUE(sm.switchScene("C", "fade"));
+    ASSERT_TRUE(sm.switchScene("C", SceneEffect::Fade));
     EXPECT_TRUE(probe(sm.incomingScene())->params.empty());
 }
 
 TEST_F(SceneTest, FirstChangeWithoutACurrentScene) {
-    ASSERT_TRUE(sm.switchScene("A", "fade"));
+    ASSERT_TRUE(sm.switchScene("A", SceneEffect::Fade));
     h.advance(400);
     EXPECT_EQ(sm.currentSceneName(), "A");
     EXPECT_TRUE(sm.currentScene()->isVisible);
@@ -314,7 +314,7 @@ TEST_F(SceneTest, TheScopeEndsBeforeCleanAndADeadScenesHandlersNeverRun) {
     EXPECT_TRUE(h.pressBack());
     EXPECT_EQ(busy->keys, 2);
 
-    ASSERT_TRUE(sm.switchScene("B", "crossfade"));
+    ASSERT_TRUE(sm.switchScene("B", SceneEffect::Crossfade));
     h.advance(420);
     ASSERT_EQ(sm.currentSceneName(), "B");
     EXPECT_EQ(busy->framesListenersAtClean, 0u);
@@ -332,4 +332,12 @@ TEST_F(SceneTest, TheScopeEndsBeforeCleanAndADeadScenesHandlersNeverRun) {
     EXPECT_EQ(busy->keys, 2);
     EXPECT_EQ(busy->taps, 1);
     EXPECT_EQ(busy->tweenDone, 0) << "the tween was cancelled, not completed";
+}
+
+TEST(SceneEffects, NamesRoundTripAndOtherTextIsNothing) {
+    for (auto e : {SceneEffect::None, SceneEffect::Fade, SceneEffect::Crossfade})
+        EXPECT_EQ(parseSceneEffect(toString(e)), e);
+    EXPECT_EQ(parseSceneEffect(""), SceneEffect::None);
+    EXPECT_EQ(parseSceneEffect("crossfade"), SceneEffect::Crossfade);
+    for (const char* bad : {"Fade", "cross-fade", "none", " fade"}) EXPECT_FALSE(parseSceneEffect(bad)) << bad;
 }

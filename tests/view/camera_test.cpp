@@ -235,7 +235,7 @@ TEST_F(CameraTest, OnScreenTestsAGroupByItsBounds) {
         EXPECT_EQ(cam.onScreen(*planet), c.on) << c.x << "," << c.y;
     }
     // A plain object by its box around its position.
-    auto box = newRect(layer(CameraLayer::Front), 0, 0, 40, 40, "c");
+    auto box = newRect(layer(CameraLayer::Front), 0, 0, 40, 40, Anchor::Center);
     box->x = 495, box->y = 100;
     EXPECT_TRUE(cam.onScreen(*box));
     box->x = 521;
