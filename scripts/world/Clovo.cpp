@@ -22,7 +22,7 @@ double mod360(double a) {
     return m < 0 ? m + 360 : m;
 }
 
-std::shared_ptr<engine::Image> part(const engine::GroupPtr& g, const char* file, double w, double h, const char* anchor,
+std::shared_ptr<engine::Image> part(const engine::GroupPtr& g, const char* file, double w, double h, Anchor anchor,
                                      double x, double y) {
     auto img = newImageRect(g, file, w, h, anchor);
     if (img) img->x = x, img->y = y;
@@ -65,11 +65,11 @@ std::shared_ptr<Clovo> Clovo::create(double x, double y, std::function<void()> o
     cow->visuals = v;
     cow->insert(v);
     cow->image = v;
-    cow->leftForeLeg = part(v, "clovo_foreleg.gnp", 7, 16, "tc", 6, 11);
-    cow->rightForeLeg = part(v, "clovo_foreleg.gnp", 7, 16, "tc", -6, 11);
+    cow->leftForeLeg = part(v, "clovo_foreleg.gnp", 7, 16, Anchor::TopCenter, 6, 11);
+    cow->rightForeLeg = part(v, "clovo_foreleg.gnp", 7, 16, Anchor::TopCenter, -6, 11);
     if (cow->rightForeLeg) cow->rightForeLeg->xScale = -1;
-    cow->leftHindLeg = part(v, "clovo_hindleg.gnp", 10, 23, "tc", 6, -7);
-    cow->rightHindLeg = part(v, "clovo_hindleg.gnp", 10, 23, "tc", -6, -7);
+    cow->leftHindLeg = part(v, "clovo_hindleg.gnp", 10, 23, Anchor::TopCenter, 6, -7);
+    cow->rightHindLeg = part(v, "clovo_hindleg.gnp", 10, 23, Anchor::TopCenter, -6, -7);
     if (cow->leftHindLeg) cow->leftHindLeg->rotation = 180;
     if (cow->rightHindLeg) cow->rightHindLeg->xScale = -1, cow->rightHindLeg->rotation = 180;
 
@@ -80,29 +80,29 @@ std::shared_ptr<Clovo> Clovo::create(double x, double y, std::function<void()> o
     // Segments first, the tip drawn above them.
     tail->parts.resize(3);
     for (int i = 3; i >= 2; --i)
-        tail->parts[i - 1] = part(tail, "clovo_tail_part_small.gnp", 3, 5, "bc", 0, 8 + (i - 1) * kTailPieceStep);
-    tail->parts[0] = part(tail, "clovo_tail_tip_small.gnp", 7, 8, "bc", 0, 8);
+        tail->parts[i - 1] = part(tail, "clovo_tail_part_small.gnp", 3, 5, Anchor::BottomCenter, 0, 8 + (i - 1) * kTailPieceStep);
+    tail->parts[0] = part(tail, "clovo_tail_tip_small.gnp", 7, 8, Anchor::BottomCenter, 0, 8);
 
-    cow->bodyImage = part(v, "clovo_body_top.gnp", 26, 32, "c", 0, 0);
-    cow->head = part(v, "clovo_head_small.gnp", 32, 28, "c", 0, 6);
-    cow->leftPupil = part(v, "clovo_pupil_small.gnp", 3, 3, "c", 5, 7);
-    cow->rightPupil = part(v, "clovo_pupil_small.gnp", 3, 3, "c", -5, 7);
+    cow->bodyImage = part(v, "clovo_body_top.gnp", 26, 32, Anchor::Center, 0, 0);
+    cow->head = part(v, "clovo_head_small.gnp", 32, 28, Anchor::Center, 0, 6);
+    cow->leftPupil = part(v, "clovo_pupil_small.gnp", 3, 3, Anchor::Center, 5, 7);
+    cow->rightPupil = part(v, "clovo_pupil_small.gnp", 3, 3, Anchor::Center, -5, 7);
     if (cow->rightPupil) cow->rightPupil->xScale = -1;
-    cow->leftEyelid = part(v, "clovo_eyelid_small.gnp", 6, 3, "bc", 4.5, 5.5);
-    cow->rightEyelid = part(v, "clovo_eyelid_small.gnp", 6, 3, "bc", -4.5, 5.5);
+    cow->leftEyelid = part(v, "clovo_eyelid_small.gnp", 6, 3, Anchor::BottomCenter, 4.5, 5.5);
+    cow->rightEyelid = part(v, "clovo_eyelid_small.gnp", 6, 3, Anchor::BottomCenter, -4.5, 5.5);
     if (checkChristmas()) {
-        cow->pointedHat = part(v, "clovo_pointed_hat_small.gnp", 20, 21, "c", -1.5, 0.5);
-        cow->bobble = part(v, "clovo_bobble_small.gnp", 6, 6, "c", -9.5, 10.5);
+        cow->pointedHat = part(v, "clovo_pointed_hat_small.gnp", 20, 21, Anchor::Center, -1.5, 0.5);
+        cow->bobble = part(v, "clovo_bobble_small.gnp", 6, 6, Anchor::Center, -9.5, 10.5);
     }
 
     auto arrow = std::make_shared<Arrow>();
     arrow->x = 24;
     arrow->alpha = 0;
     arrow->isVisible = false;
-    arrow->start = newImageRect(arrow, "arrow_start.gnp", 4, 4, "cl");
-    arrow->part = newImageRect(arrow, "arrow_part.gnp", 4, 4, "cr");
+    arrow->start = newImageRect(arrow, "arrow_start.gnp", 4, 4, Anchor::CenterLeft);
+    arrow->part = newImageRect(arrow, "arrow_part.gnp", 4, 4, Anchor::CenterRight);
     if (arrow->part) arrow->part->x = 4;
-    arrow->head = newImageRect(arrow, "arrow_head.gnp", 11, 16, "cl");
+    arrow->head = newImageRect(arrow, "arrow_head.gnp", 11, 16, Anchor::CenterLeft);
     if (arrow->head) arrow->head->x = 4;
     cow->insert(arrow);
     cow->arrow = arrow;

@@ -109,7 +109,7 @@ std::shared_ptr<GrassPlanet> buildGrassPlanet(WorldGroup& world, double x, doubl
             double a = area[k];
             area.erase(area.begin() + static_cast<long>(k));
             double r = pass == 0 ? engine::random(24, 28) : engine::random(count == 1 ? 0 : 14, 20);
-            if (auto img = newImageRect(group, item.src, item.width, item.height, pass == 0 ? "bc" : "c")) {
+            if (auto img = newImageRect(group, item.src, item.width, item.height, pass == 0 ? Anchor::BottomCenter : Anchor::Center)) {
                 img->x = std::cos(toRadians(a)) * r, img->y = std::sin(toRadians(a)) * r;
                 img->rotation = a + 90;
             }

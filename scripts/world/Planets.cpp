@@ -27,7 +27,7 @@ double takeAngle(std::vector<double>& area) {
     return a;
 }
 
-void place(Planet& planet, const Decorations::Item& item, double angle, double r, const char* anchor) {
+void place(Planet& planet, const Decorations::Item& item, double angle, double r, Anchor anchor) {
     auto img = newImageRect(std::static_pointer_cast<engine::Group>(planet.shared_from_this()), item.src, item.width,
                             item.height, anchor);
     if (!img) return;
@@ -69,11 +69,11 @@ void decorate(Planet& planet, std::vector<double> area) {
             double a = takeAngle(area);
             if (l < 2) {
                 double r = engine::random(static_cast<int>(planet.radius - 10), static_cast<int>(planet.radius - 6));
-                place(planet, item, a, r, "bc");
+                place(planet, item, a, r, Anchor::BottomCenter);
             } else {
                 int low = count == 1 ? 0 : static_cast<int>(0.2 * planet.radius);
                 double r = engine::random(low, static_cast<int>(0.6 * planet.radius));
-                place(planet, item, a, r, "c");
+                place(planet, item, a, r, Anchor::Center);
             }
         }
     }

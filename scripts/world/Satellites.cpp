@@ -128,7 +128,7 @@ std::shared_ptr<Ring> buildRing(WorldGroup& world, Orbited& planet, int k, doubl
     }
     auto quarters = [&](const std::string& file, double size) {
         for (int q = 1; q <= 4; ++q) {
-            auto img = newImageRect(visual, file, size, size, "bl");
+            auto img = newImageRect(visual, file, size, size, Anchor::BottomLeft);
             if (!img) continue;
             img->xScale = (q == 3 || q == 4) ? -1 : 1;
             img->yScale = (q == 2 || q == 3) ? -1 : 1;
