@@ -8,8 +8,6 @@
 #include "platform/Network.h"
 #include "platform/Random.h"
 #include "platform/Renderer.h"
-#include "platform/Timer.h"
-#include "platform/Tween.h"
 #include "scripts/foundation/Config.h"
 #include "scripts/foundation/DataManager.h"
 
@@ -254,14 +252,6 @@ bool onSwipe(engine::Event& e, const std::function<void()>& left, const std::fun
         engine::Stage::get().clearFocus(e.id);
     }
     return true;
-}
-
-void cancelTween(const std::shared_ptr<engine::Tween>& tween) {
-    if (!tween) return;
-    std::weak_ptr<engine::Tween> w = tween;
-    engine::timer::performWithDelay(10, [w] {
-        if (auto t = w.lock()) t->cancel();
-    });
 }
 
 } // namespace clovo

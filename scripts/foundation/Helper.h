@@ -17,10 +17,6 @@
 #include <string_view>
 #include <utility>
 
-namespace engine {
-class Tween;
-}
-
 namespace clovo {
 
 // ---- screen globals (content units of the landscape screen)
@@ -132,7 +128,10 @@ std::string appstoreLink(bool own, Edition edition, const PlatformFlags& p);
 // 300 ms. Always answers true (the touch is consumed).
 bool onSwipe(engine::Event& event, const std::function<void()>& left, const std::function<void()>& right);
 
-// Deferred tween cancel: the real cancel happens 10 ms later, from a one-shot timer.
-void cancelTween(const std::shared_ptr<engine::Tween>& tween);
+// Cancelling a tween is immediate (engine::tween::cancel): our tweens may be cancelled
+// from any callback, even their own, so the game needs no cancel deferred by 10 ms. Such a
+// delay would let a cancelled tween run on and complete: a bubble cleaned while its last
+// fade is ending would still call back into an owner that is gone, and a zoom restarted
+// at once would fight the old one for the factor.
 
 } // namespace clovo
