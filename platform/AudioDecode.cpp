@@ -78,6 +78,11 @@ std::optional<PcmData> decodeWav(const std::string& bytes, std::string& error) {
     PcmData pcm;
     pcm.format = {outChannels, wav.freq};
 
+    // Whole 16-bit samples of the decoded bytes (none: nothing is copied).
+    auto take = [&pcm](const Uint8* from, std::size_t bytes) {
+        pcm.samples.resize(bytes / sizeof(std::int16_t));
+        if (!pcm.samples.empty()) std::memcpy(pcm.samples.data(), from, pcm.samples.size() * sizeof(std::int16_t));
+    };
     SDL_AudioCVT cvt;
     int need = SDL_BuildAudioCVT(&cvt, wav.format, wav.channels, wav.freq, AUDIO_S16SYS,
                                  static_cast<Uint8>(outChannels), wav.freq);
@@ -87,8 +92,7 @@ std::optional<PcmData> decodeWav(const std::string& bytes, std::string& error) {
         return std::nullopt;
     }
     if (need == 0) {
-        pcm.samples.resize(len / sizeof(std::int16_t));
-        std::memcpy(pcm.samples.data(), buf, pcm.samples.size() * sizeof(std::int16_t));
+        take(buf, len);
     } else {
         std::vector<Uint8> work(static_cast<size_t>(len) * static_cast<size_t>(cvt.len_mult));
         std::memcpy(work.data(), buf, len);
@@ -99,12 +103,15 @@ std::optional<PcmData> decodeWav(const std::string& bytes, std::string& error) {
             SDL_FreeWAV(buf);
             return std::nullopt;
         }
-        pcm.samples.resize(static_cast<size_t>(cvt.len_cvt) / sizeof(std::int16_t));
-        std::memcpy(pcm.samples.data(), work.data(), pcm.samples.size() * sizeof(std::int16_t));
+        take(work.data(), static_cast<std::size_t>(cvt.len_cvt));
     }
     SDL_FreeWAV(buf);
-    // Whole frames only.
+    // Whole frames only; data shorter than one frame is no sound.
     pcm.samples.resize(pcm.samples.size() - pcm.samples.size() % static_cast<size_t>(outChannels));
+    if (pcm.samples.empty()) {
+        error = "no audio data (less than one frame)";
+        return std::nullopt;
+    }
     return pcm;
 }
 

@@ -27,7 +27,7 @@ struct PcmData {
 
 // Decodes a whole WAV file (any format SDL reads: 8/16/32-bit, float, ADPCM) to signed
 // 16-bit mono or stereo at its own rate. On failure answers nothing and sets `error`: a
-// chunk larger than the rest of the file and a file without samples are failures.
+// chunk larger than the rest of the file and a file without one whole frame are failures.
 std::optional<PcmData> decodeWav(const std::string& bytes, std::string& error);
 
 class StreamDecoder {

@@ -276,6 +276,14 @@ const Case kCases[] = {
          if (error.empty()) return std::string("no reason given");
          return std::string();
      }},
+    // 6. Data shorter than one frame (found by the fuzzer: a copy from an empty buffer).
+    {"WavShorterThanOneFrameIsRefused",
+     [](const Dirs&) {
+         std::string error;
+         if (engine::audio::decodeWav(wav(1, "\x11"), error)) return std::string("a sound without a whole frame was decoded");
+         if (error.empty()) return std::string("no reason given");
+         return std::string();
+     }},
     // 7. A missing configuration key looked up again and again: one line.
     {"MissingConfigurationKeyIsReportedOnce",
      [](const Dirs&) {
