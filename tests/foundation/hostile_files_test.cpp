@@ -8,6 +8,7 @@
 #include "platform/AudioDecode.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
+#include "platform/Xml.h"
 #include "scripts/foundation/Config.h"
 #include "scripts/foundation/DataManager.h"
 #include "scripts/kit/BitMapFonts.h"
@@ -149,6 +150,16 @@ const Case kCases[] = {
          if (LevelLoader::parse(xml, "levels/deep.oel").ok) return std::string("the deep level was accepted");
          return lines(log, 1, "nested deeper");
      }},
+    // 2. An XML error at the very end is placed inside the text (found by the fuzzer).
+    {"XmlErrorAtTheEndIsInsideTheText",
+     [](const Dirs&) {
+         const std::string text = "<level a=\"1\" b";
+         auto doc = engine::xml::parse(text);
+         if (doc) return std::string("parsed");
+         if (doc.errorOffset < 0 || doc.errorOffset > static_cast<std::ptrdiff_t>(text.size()))
+             return "error offset " + std::to_string(doc.errorOffset) + " in " + std::to_string(text.size()) + " bytes";
+         return std::string();
+     }},
     // 3. data.json a named pipe: the start does not wait for a writer.
     {"SaveThatIsAPipeDoesNotBlockTheStart",
      [](const Dirs& d) {
@@ -266,6 +277,15 @@ const Case kCases[] = {
          std::string error;
          if (engine::audio::decodeWav(bytes, error)) return std::string("decoded");
          if (error.find("3800000000") == std::string::npos) return "refused for another reason: " + error;
+         return std::string();
+     }},
+    // 6. The same without the RIFF header, which the reader also takes (found by the fuzzer).
+    {"WavWithoutRiffHeaderIsCheckedToo",
+     [](const Dirs&) {
+         const std::string bytes = wav(0xFFFFFF00u, std::string(15, '\x11')).substr(8); // "WAVEfmt ..."
+         std::string error;
+         if (engine::audio::decodeWav(bytes, error)) return std::string("decoded");
+         if (error.find(std::to_string(0xFFFFFF00u)) == std::string::npos) return "refused for another reason: " + error;
          return std::string();
      }},
     // 6. An empty data chunk: no audio, refused like an MP3 without frames.
