@@ -122,6 +122,15 @@ std::string defaultsWritten(const Dirs& d) {
     return "";
 }
 
+// The start with something that is not a file where data.json belongs: one console line,
+// and the defaults are written in its place.
+std::string startOverNoFile(const Dirs& d) {
+    LogCapture log;
+    startFull();
+    if (auto e = lines(log, 1, "not a regular file"); !e.empty()) return e;
+    return defaultsWritten(d);
+}
+
 const std::string kFont = "info face=\"Fix\" size=10 outline=2\n"
                           "common lineHeight=12 base=10 scaleW=64 scaleH=64 pages=1\n"
                           "page id=0 file=\"fix_0.png\"\n"
@@ -164,20 +173,14 @@ const Case kCases[] = {
     {"SaveThatIsAPipeDoesNotBlockTheStart",
      [](const Dirs& d) {
          if (::mkfifo((d.docs / "data.json").c_str(), 0600) != 0) return std::string("mkfifo failed");
-         LogCapture log;
-         startFull();
-         if (auto e = lines(log, 1, "not a regular file"); !e.empty()) return e;
-         return defaultsWritten(d);
+         return startOverNoFile(d);
      },
      5},
     // 3. data.json a link to a device that never ends.
     {"SaveThatIsADeviceIsNotRead",
      [](const Dirs& d) {
          fs::create_symlink("/dev/zero", d.docs / "data.json");
-         LogCapture log;
-         startFull();
-         if (auto e = lines(log, 1, "not a regular file"); !e.empty()) return e;
-         return defaultsWritten(d);
+         return startOverNoFile(d);
      },
      3},
     // 3. A save over the size limit (sparse: no disk used) is moved aside whole.
@@ -288,20 +291,17 @@ const Case kCases[] = {
          if (error.find(std::to_string(0xFFFFFF00u)) == std::string::npos) return "refused for another reason: " + error;
          return std::string();
      }},
-    // 6. An empty data chunk: no audio, refused like an MP3 without frames.
-    {"WavWithAnEmptyDataChunkIsRefused",
+    // 6. An empty data chunk, and data shorter than one frame (found by the fuzzer): no
+    // sound, refused like an MP3 without frames, and nothing copied from an empty buffer.
+    {"WavWithoutAWholeFrameIsRefused",
      [](const Dirs&) {
-         std::string error;
-         if (engine::audio::decodeWav(wav(0, ""), error)) return std::string("an empty sound was decoded");
-         if (error.empty()) return std::string("no reason given");
-         return std::string();
-     }},
-    // 6. Data shorter than one frame (found by the fuzzer: a copy from an empty buffer).
-    {"WavShorterThanOneFrameIsRefused",
-     [](const Dirs&) {
-         std::string error;
-         if (engine::audio::decodeWav(wav(1, "\x11"), error)) return std::string("a sound without a whole frame was decoded");
-         if (error.empty()) return std::string("no reason given");
+         for (const std::string& data : {std::string(), std::string("\x11")}) {
+             std::string error;
+             const std::string what = std::to_string(data.size()) + " data bytes";
+             if (engine::audio::decodeWav(wav(static_cast<std::uint32_t>(data.size()), data), error))
+                 return what + " decoded as a sound";
+             if (error.empty()) return what + " refused without a reason";
+         }
          return std::string();
      }},
     // 7. A missing configuration key looked up again and again: one line.
