@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "platform/Names.h"
+
 namespace engine {
 
 // ------------------------------------------------------------------ Affine
@@ -33,20 +35,12 @@ constexpr std::string_view kTouchPhaseNames[] = {"began", "moved", "ended", "can
 constexpr std::string_view kKeyPhaseNames[] = {"down", "up"};
 } // namespace
 
-std::string_view toString(TouchPhase p) { return kTouchPhaseNames[static_cast<int>(p)]; }
-std::string_view toString(KeyPhase p) { return kKeyPhaseNames[static_cast<int>(p)]; }
-
+std::string_view toString(TouchPhase p) { return nameOf(kTouchPhaseNames, p); }
+std::string_view toString(KeyPhase p) { return nameOf(kKeyPhaseNames, p); }
 std::optional<TouchPhase> parseTouchPhase(std::string_view name) {
-    for (int i = 0; i < 4; ++i)
-        if (kTouchPhaseNames[i] == name) return static_cast<TouchPhase>(i);
-    return std::nullopt;
+    return valueNamed<TouchPhase>(kTouchPhaseNames, name);
 }
-
-std::optional<KeyPhase> parseKeyPhase(std::string_view name) {
-    for (int i = 0; i < 2; ++i)
-        if (kKeyPhaseNames[i] == name) return static_cast<KeyPhase>(i);
-    return std::nullopt;
-}
+std::optional<KeyPhase> parseKeyPhase(std::string_view name) { return valueNamed<KeyPhase>(kKeyPhaseNames, name); }
 
 // ------------------------------------------------------------------ DisplayObject
 
@@ -62,13 +56,8 @@ constexpr int kPropCount = static_cast<int>(Prop::FillA) + 1;
 static_assert(std::size(kPropNames) == kPropCount);
 } // namespace
 
-std::string_view toString(Prop p) { return kPropNames[static_cast<int>(p)]; }
-
-std::optional<Prop> parseProp(std::string_view name) {
-    for (int i = 0; i < kPropCount; ++i)
-        if (kPropNames[i] == name) return static_cast<Prop>(i);
-    return std::nullopt;
-}
+std::string_view toString(Prop p) { return nameOf(kPropNames, p); }
+std::optional<Prop> parseProp(std::string_view name) { return valueNamed<Prop>(kPropNames, name); }
 
 DisplayObject::PropField DisplayObject::field(Prop p) {
     switch (p) {

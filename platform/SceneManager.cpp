@@ -5,6 +5,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Log.h"
+#include "platform/Names.h"
 
 namespace engine {
 
@@ -40,12 +41,9 @@ namespace {
 constexpr std::string_view kEffectNames[] = {"", "fade", "crossfade"};
 } // namespace
 
-std::string_view toString(SceneEffect e) { return kEffectNames[static_cast<int>(e)]; }
-
+std::string_view toString(SceneEffect e) { return nameOf(kEffectNames, e); }
 std::optional<SceneEffect> parseSceneEffect(std::string_view name) {
-    for (int i = 0; i < 3; ++i)
-        if (kEffectNames[i] == name) return static_cast<SceneEffect>(i);
-    return std::nullopt;
+    return valueNamed<SceneEffect>(kEffectNames, name);
 }
 
 // ------------------------------------------------------------------ SceneManager

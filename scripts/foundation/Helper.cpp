@@ -5,6 +5,7 @@
 #include "platform/Device.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
+#include "platform/Names.h"
 #include "platform/Network.h"
 #include "platform/Random.h"
 #include "platform/Renderer.h"
@@ -57,13 +58,8 @@ namespace {
 constexpr std::string_view kAnchorNames[] = {"tl", "tc", "tr", "cl", "c", "cr", "bl", "bc", "br"};
 } // namespace
 
-std::string_view toString(Anchor a) { return kAnchorNames[static_cast<int>(a)]; }
-
-std::optional<Anchor> parseAnchor(std::string_view name) {
-    for (int i = 0; i < 9; ++i)
-        if (kAnchorNames[i] == name) return static_cast<Anchor>(i);
-    return std::nullopt;
-}
+std::string_view toString(Anchor a) { return engine::nameOf(kAnchorNames, a); }
+std::optional<Anchor> parseAnchor(std::string_view name) { return engine::valueNamed<Anchor>(kAnchorNames, name); }
 
 namespace Helper {
 
