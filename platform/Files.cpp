@@ -176,10 +176,6 @@ std::string_view Files::withoutBom(std::string_view text) {
     return text;
 }
 
-void Files::stripBom(std::string& text) {
-    if (withoutBom(text).size() != text.size()) text.erase(0, 3);
-}
-
 std::vector<std::string> Files::splitLines(const std::string& text) {
     std::vector<std::string> lines;
     size_t start = text.size() - withoutBom(text).size();

@@ -85,7 +85,6 @@ public:
     // The text without a leading UTF-8 byte order mark (editors put one before the first
     // line); every text file the game reads goes through this.
     static std::string_view withoutBom(std::string_view text);
-    static void stripBom(std::string& text);
 };
 
 } // namespace engine

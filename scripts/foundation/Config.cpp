@@ -115,9 +115,11 @@ Config::Config() = default;
 void Config::load() {
     loaded_ = true;
     reported_.clear();
-    auto text = engine::Files::readResource("config.json");
+    engine::ReadProblem problem = engine::ReadProblem::None;
+    auto text = engine::Files::readResource("config.json", &problem);
     if (!text) {
-        engine::log("config.json is missing; using the built-in configuration");
+        engine::log("config.json is " + engine::describe(problem, engine::Files::limitFor("config.json")) +
+                    "; using the built-in configuration");
         fromFile_ = json::object();
         return;
     }

@@ -418,9 +418,11 @@ Edition readEditionFile() {
         if (auto e = parseEdition(g_override)) return *e;
         engine::log("Edition override \"" + g_override + "\" is not full, free or lite; using the edition file");
     }
-    auto text = engine::Files::readResource("flavor");
+    engine::ReadProblem problem = engine::ReadProblem::None;
+    auto text = engine::Files::readResource("flavor", &problem);
     if (!text) {
-        engine::log("The edition file \"flavor\" is missing; running as the full edition");
+        engine::log("The edition file \"flavor\" is " + engine::describe(problem, engine::Files::limitFor("flavor")) +
+                    "; running as the full edition");
         return Edition::full;
     }
     auto decoded = parseEdition(engine::base64Decode(engine::Files::withoutBom(*text)).value_or(""));

@@ -301,9 +301,14 @@ FontPtr BitMapFonts::parseFont(const std::string& name, const std::string& file,
 FontPtr BitMapFonts::loadFont(const std::string& name) {
     ScaleChoice c = scaleChoice(clovo::scale);
     std::string file = "fonts/" + name + c.suffix + ".fnt";
-    auto content = engine::Files::readResource(file);
+    engine::ReadProblem problem = engine::ReadProblem::None;
+    auto content = engine::Files::readResource(file, &problem);
     if (!content) {
-        engine::log("BitMapFonts: font file " + file + " not found; its texts stay empty");
+        engine::log("BitMapFonts: font file " + file +
+                    (problem == engine::ReadProblem::Missing
+                         ? std::string(" not found")
+                         : " is " + engine::describe(problem, engine::Files::limitFor(file))) +
+                    "; its texts stay empty");
         auto font = std::make_shared<BitMapFont>();
         font->name = name;
         font->loadFactor = c.factor;

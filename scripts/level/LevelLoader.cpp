@@ -103,8 +103,12 @@ std::string levelPath(const std::string& galaxy, const std::string& level) {
 
 LevelData load(const std::string& galaxy, const std::string& level) {
     std::string path = levelPath(galaxy, level);
-    auto text = engine::Files::readResource(path);
-    if (!text) return failure(path, "missing or unreadable");
+    engine::ReadProblem problem = engine::ReadProblem::None;
+    auto text = engine::Files::readResource(path, &problem);
+    if (!text)
+        return failure(path, problem == engine::ReadProblem::Missing
+                                 ? std::string("missing or unreadable")
+                                 : engine::describe(problem, engine::Files::limitFor(path)));
     return parse(*text, path);
 }
 

@@ -203,7 +203,7 @@ const Case kCases[] = {
          if (::mkfifo((d.res / "levels/galaxy1_level1.oel").c_str(), 0600) != 0) return std::string("mkfifo failed");
          LogCapture log;
          if (LevelLoader::load(std::string("1"), std::string("1")).ok) return std::string("the pipe was read as a level");
-         return lines(log, 1, "galaxy1_level1.oel");
+         return lines(log, 1, "galaxy1_level1.oel\": not a regular file");
      },
      5},
     // 4. A glyph at x = 2^31 - 48 with width 100 lies outside a 64-pixel page.
