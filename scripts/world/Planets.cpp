@@ -244,7 +244,8 @@ void Planet::lastContact(Mover& m) {
     m.whooshChannel.reset();
     engine::timer::cancel(m.gasTimer);
     m.gasTimer.reset();
-    if (m.fart) {
+    // A mover whose trail was cancelled (it is crashing) keeps its dust.
+    if (m.fart && !m.fart->isCancelled()) {
         if (m.fartParams) Particles::setEmitterData(m.selfPtr(), *m.fartParams);
         engine::timer::resume(m.fart);
     }

@@ -404,3 +404,19 @@ TEST_F(WorldTest, VolcanoCycle) {
     h->advance(4500);
     EXPECT_FALSE(Sound::isPlaying(Sfx::volcano));
 }
+
+// A mover that crashes while inside a gas planet keeps its dust when its body's contacts
+// end: the trail is not put back.
+TEST_F(WorldTest, CrashInsideAGasPlanetKeepsTheDust) {
+    auto g = planet(300, 300, Composition::Gas);
+    auto m = rock(320, 300);
+    m->fartParams = std::make_shared<EmitterRecord>(Clovo::trailRecord());
+    Particles::addEmitter(m, m->fartParams);
+    m->fart = engine::TweenTimerManager::get().performWithDelay(500, [] {}, 0);
+    touch(*g, m);
+    h->frames(1);
+    crash(*m, CrashKind::Regular, g.get());
+    touch(*g, m, false); // the deactivated body's contact ends
+    EXPECT_EQ(Particles::getEmitterData(m).particleDuration, 1000); // the dust record
+    EXPECT_TRUE(m->fart->isCancelled());
+}
