@@ -2,6 +2,7 @@
 
 #include "scripts/foundation/Helper.h"
 #include "scripts/foundation/StandInScene.h"
+#include "scripts/level/GamePlay.h"
 
 namespace clovo {
 
@@ -11,6 +12,7 @@ std::weak_ptr<engine::Rect> g_shutter;
 
 void registerScenes() {
     auto& sm = engine::SceneManager::get();
+    if (!sm.hasScene("GamePlay")) GamePlay::registerScene();
     for (const char* name : kSceneNames) {
         if (sm.hasScene(name)) continue;
         std::string n = name;

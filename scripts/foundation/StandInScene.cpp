@@ -49,11 +49,6 @@ public:
         moon->setStrokeColor(0.1f, 0.1f, 0.15f);
         scope.to(moon, {{engine::Prop::Y, centerY + 30}}, {.time = 2400, .easing = engine::easing::inOutSine});
 
-        // A level scene opened behind the loading screen or the shutter takes it down.
-        if (name_ == "GamePlay" && getTopView() && getTopView()->numChildren() > 0) {
-            auto top = getTopView()->child(getTopView()->numChildren() - 1);
-            engine::tween::to(top, {{engine::Prop::Alpha, 0}}, {.time = 200, .onComplete = [] { destroyShutter(); }});
-        }
         scope.listen("key", [name = name_](engine::Event& e) {
             if (e.keyName == "back" && e.keyPhase == engine::KeyPhase::Up) {
                 if (name == "MainMenu") engine::device::quit();

@@ -1,5 +1,7 @@
 #include "scripts/level/LevelLoader.h"
 
+#include <algorithm>
+
 #include "platform/Files.h"
 #include "platform/Log.h"
 #include "platform/Xml.h"
@@ -220,6 +222,15 @@ LevelData parse(const std::string& xmlText, const std::string& file) {
     }
     // The factory builds every other object before the first asteroid.
     for (auto& a : asteroids) out.objects.push_back(std::move(a));
+
+    // A level is played for its grass planet, and the display counts three bells.
+    auto count = [&](ObjectType t) {
+        return std::count_if(out.objects.begin(), out.objects.end(), [t](const auto& d) { return d.objectType == t; });
+    };
+    if (count(ObjectType::GrassPlanet) == 0) return failure(file, "no grassPlanet (a level needs its goal)");
+    if (auto bells = count(ObjectType::CowBell); bells > kMaxCowBells)
+        return failure(file, std::to_string(bells) + " cowBell elements (at most " + std::to_string(kMaxCowBells) +
+                                 ")");
 
     out.disableDarkMatter = isTrue(root, "disableDarkMatter");
     if (isTrue(root, "showTutorial")) {

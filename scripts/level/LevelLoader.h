@@ -5,8 +5,9 @@
 // off, and which sound effects the level can produce.
 //
 // A missing or malformed file (unreadable XML, no width or height, a wormhole without
-// its exit, a planet name without a size class) gives one console line naming the file
-// and the problem, and a result whose `ok` is false.
+// its exit, a planet name without a size class, no grass planet, more than three
+// cowbells) gives one console line naming the file and the problem, and a result whose
+// `ok` is false: an empty level the caller can report.
 
 #include <map>
 #include <optional>
@@ -70,6 +71,9 @@ struct LevelData {
 };
 
 namespace LevelLoader {
+
+// The heads-up display has three bell slots.
+inline constexpr long kMaxCowBells = 3;
 
 // The file of a galaxy and level given as decimal text.
 std::string levelPath(const std::string& galaxy, const std::string& level);

@@ -124,7 +124,8 @@ TEST(LevelLoader, CowStartRule) {
 TEST(LevelLoader, MalformedFilesGiveOneLineAndNoLevel) {
     std::vector<std::string> console;
     engine::setLogSink([&](const std::string& l) { console.push_back(l); });
-    for (const char* f : {"broken.oel", "no_width.oel", "wormhole_no_exit.oel", "planet_no_class.oel"}) {
+    for (const char* f : {"broken.oel", "no_width.oel", "wormhole_no_exit.oel", "planet_no_class.oel",
+                          "no_grass.oel", "four_bells.oel"}) {
         console.clear();
         LevelData d = fixture(f);
         EXPECT_FALSE(d.ok) << f;
