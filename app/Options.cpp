@@ -177,6 +177,7 @@ const std::map<std::string, OptionRule>& table() {
         {"--input", fileOption("--input", &O::inputFile)},
         {"--record", fileOption("--record", &O::recordFile)},
         {"--report", fileOption("--report", &O::reportFile)},
+        {"--trace", fileOption("--trace", &O::traceFile)},
         {"--no-render",
          {false, [](O& o, const std::string&) { o.runtime.render = false; return std::string(); }}},
         {"--edition",
@@ -277,7 +278,11 @@ Usage: clovo [options]
   --record FILE         write the player's input to FILE in the same form (turns on
                         --fixed-step; the first line names the options to replay it)
   --report FILE         at exit, write a JSON object about the run to FILE: frames,
-                        scene, and what the scene reports about itself
+                        scene, and what the scene reports about itself (a level:
+                        outcome, cowbells, score, levelTimeMs, meterLeft, restarts,
+                        launched)
+  --trace FILE          write the cow's flight to FILE, a CSV line for every frame the
+                        level plays: frame,x,y,vx,vy,launched (level units, per second)
   --no-render           draw nothing (checks and soak runs; not with --screenshot)
   --help                show this text
 

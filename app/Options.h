@@ -22,6 +22,7 @@ struct Options {
     std::string inputFile;            // --input: a script of input to play
     std::string recordFile;           // --record: where the player's input is written
     std::string reportFile;           // --report: where the run's report goes at exit
+    std::string traceFile;            // --trace: the cow's flight, a CSV line a played frame
 };
 
 struct ParseResult {

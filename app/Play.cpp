@@ -1,5 +1,7 @@
 #include "app/Play.h"
 
+#include "scripts/level/GamePlay.h"
+
 #include <sstream>
 
 #include "platform/App.h"
@@ -66,6 +68,8 @@ nlohmann::json report() {
     nlohmann::json r = nlohmann::json::object();
     auto& scenes = engine::SceneManager::get();
     if (auto scene = std::dynamic_pointer_cast<engine::Scene>(scenes.currentScene())) scene->report(r);
+    // A level left for another scene still tells how its run ended.
+    if (!r.contains("outcome")) GamePlay::reportRun(r);
     // Written last: a scene cannot change what the run itself reports.
     r["frames"] = engine::App::get().frameCount();
     r["scene"] = scenes.currentSceneName();

@@ -1,5 +1,6 @@
 // Clovo Drifto: command line, start-up and the main loop.
 #include <cstdio>
+#include <fstream>
 #include <filesystem>
 #include <random>
 
@@ -11,6 +12,7 @@
 #include "platform/SceneManager.h"
 #include "scripts/foundation/Main.h"
 #include "scripts/foundation/Scenes.h"
+#include "scripts/level/GamePlay.h"
 
 namespace {
 // The scene opened at start-up while the main menu is still a stand-in.
@@ -81,6 +83,20 @@ int main(int argc, char** argv) {
         app.setInputRecorder([&recorder](const engine::InputEvent& e) { recorder.write(e); });
     }
     if (script) app.setInputScript(std::move(*script));
+    std::ofstream trace;
+    if (!options.traceFile.empty()) {
+        trace.open(options.traceFile, std::ios::binary | std::ios::trunc);
+        if (!trace) {
+            app.shutdown();
+            return usage("cannot write the trace " + options.traceFile);
+        }
+        trace << "frame,x,y,vx,vy,launched\n";
+        trace.precision(17);
+        clovo::GamePlay::setTrace([&trace](const clovo::TraceRow& r) {
+            trace << r.frame << ',' << r.x << ',' << r.y << ',' << r.vx << ',' << r.vy << ',' << (r.launched ? 1 : 0)
+                  << '\n';
+        });
+    }
 
     clovo::Main::Options start;
     start.firstScene = first;
@@ -100,6 +116,14 @@ int main(int argc, char** argv) {
         if (code == 0) code = 1;
     }
     app.setInputRecorder(nullptr);
+    clovo::GamePlay::setTrace(nullptr);
+    if (trace.is_open()) {
+        trace.close();
+        if (trace.fail()) {
+            std::fprintf(stderr, "clovo: the trace %s is incomplete\n", options.traceFile.c_str());
+            if (code == 0) code = 1;
+        }
+    }
     if (!recorder.close(app.frameCount())) {
         std::fprintf(stderr, "clovo: the recording %s is incomplete\n", options.recordFile.c_str());
         if (code == 0) code = 1;

@@ -651,11 +651,18 @@ bool GamePlay::nextTargetOpen() const {
     return true;
 }
 
+void GamePlay::markLeft() {
+    updateRun();
+    if (!won_) g_run.outcome = "quit";
+}
+
 void GamePlay::goHome() {
+    markLeft();
     leaveLevel([] { engine::SceneManager::get().switchScene("MainMenu", "crossfade"); });
 }
 
 void GamePlay::goLevelSelection() {
+    markLeft();
     playButtonClick(true);
     int g = std::atoi(galaxy_.c_str()), l = std::atoi(levelText_.c_str());
     engine::SceneParams p;
@@ -679,6 +686,7 @@ void GamePlay::goLevelSelection() {
 }
 
 void GamePlay::goNext() {
+    markLeft();
     int g = std::atoi(galaxy_.c_str()), l = std::atoi(levelText_.c_str());
     if (g < 1 || g > static_cast<int>(galaxies_.size())) return;
     const auto& galaxy = galaxies_[g - 1];

@@ -160,6 +160,7 @@ class GamePlay : public engine::Scene {
     PauseMenu::Actions pauseActions();
     bool nextTargetOpen() const;
     void finishLevel();
+    void markLeft();
     void goHome();
     void goLevelSelection();
     void goNext();

@@ -172,7 +172,10 @@ TEST(Program, LevelOpensTheLevelSceneWithItsIndicesAsText) {
     auto report = nlohmann::json::parse(readText(dir / "report.json"));
     EXPECT_EQ(report["scene"], "GamePlay");
     EXPECT_EQ(report["frames"], 30);
-    EXPECT_EQ(report["params"], (nlohmann::json{{"galaxyIndex", "2"}, {"levelIndex", "5"}}));
+    // No level file for 2-5 in this build: the scene reports an empty level, and the run goes on.
+    EXPECT_EQ(report["level"], "2-5");
+    EXPECT_EQ(report["empty"], true);
+    EXPECT_EQ(report["outcome"], "playing");
 }
 
 TEST(Program, HelpExitsWith0) {

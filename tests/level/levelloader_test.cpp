@@ -116,7 +116,7 @@ TEST(LevelLoader, CowStartRule) {
         EXPECT_EQ(d.cowStart.y, c.y) << c.file;
     }
     LevelData holes = fixture("no_cow.oel");
-    ASSERT_EQ(holes.objects.size(), 2u);
+    ASSERT_EQ(holes.objects.size(), 3u); // and the grass planet
     EXPECT_EQ(*holes.objects[0].params.rotationalSpeed, 7);
     EXPECT_FALSE(holes.objects[1].params.rotationalSpeed); // absent attribute: no value
 }

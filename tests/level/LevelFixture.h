@@ -1,0 +1,86 @@
+#pragma once
+// The level scene opened the way the level selection opens it, through the test harness
+// on the fixed clock, with the shipped draft levels of galaxy 1 (1: a tutorial, a
+// straight shot; 2: no tutorial, fits the screen; 4: a tutorial and a level twice the
+// screen, so the view pans from the goal to the cow).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <numbers>
+
+#include "platform/Clock.h"
+#include "platform/Physics.h"
+#include "platform/SceneManager.h"
+#include "platform/TestHarness.h"
+#include "scripts/foundation/DataManager.h"
+#include "scripts/foundation/Edition.h"
+#include "scripts/foundation/Helper.h"
+#include "scripts/foundation/Main.h"
+#include "scripts/foundation/Scenes.h"
+#include "scripts/level/GamePlay.h"
+#include "scripts/view/Camera.h"
+
+namespace leveltest {
+using namespace clovo;
+
+class Level : public ::testing::Test {
+  protected:
+    std::unique_ptr<engine::TestHarness> h;
+
+    void open(const std::string& galaxy, const std::string& level) {
+        open(engine::SceneParams(nlohmann::json{{"galaxyIndex", galaxy}, {"levelIndex", level}}));
+    }
+    // afterMs: the game has run that long (in the main menu) before the level opens.
+    void open(engine::SceneParams params, double afterMs = 0) {
+        h = std::make_unique<engine::TestHarness>();
+        ASSERT_TRUE(h->ok());
+        if (afterMs > 0) {
+            Main::start({.firstScene = "MainMenu"});
+            h->advance(afterMs);
+            engine::SceneManager::get().switchScene(params, "GamePlay", "");
+        } else {
+            Main::start({.firstScene = "GamePlay", .firstParams = params, .firstEffect = ""});
+        }
+        // Frame by frame, so a test sees the first frame the level plays.
+        for (int i = 0; i < 10 && !(scene() && scene()->playedFrames() > 0); ++i) h->frames(1);
+        ASSERT_TRUE(scene());
+    }
+    // The level scene: the one coming in while a change runs, else the current one.
+    std::shared_ptr<GamePlay> scene() const {
+        auto& sm = engine::SceneManager::get();
+        if (auto in = std::dynamic_pointer_cast<GamePlay>(sm.incomingScene())) return in;
+        return std::dynamic_pointer_cast<GamePlay>(sm.currentScene());
+    }
+    void closeTutorial() {
+        ASSERT_TRUE(scene()->tutorialLayer()->numChildren() > 0);
+        h->tap(centerX, centerY);
+        h->advance(450);
+        ASSERT_EQ(scene()->tutorialLayer()->numChildren(), 0u);
+    }
+    engine::Point cowOnScreen() const {
+        auto c = scene()->cow();
+        return Camera::get().getScreenPosition(c->x, c->y);
+    }
+    // Pulls the cow back by `pull` screen units against the direction `deg` and lets go.
+    void launch(double deg, double pull = 90) {
+        h->advance(100); // a scene change swallows touches for its first 50 ms
+        engine::Point s = cowOnScreen();
+        const double r = deg * std::numbers::pi / 180;
+        h->touchBegan(s.x, s.y, 1);
+        for (int i = 1; i <= 5; ++i) {
+            h->touchMoved(s.x - std::cos(r) * pull * i / 5, s.y - std::sin(r) * pull * i / 5, 1);
+            h->frames(1);
+        }
+        h->touchEnded(s.x - std::cos(r) * pull, s.y - std::sin(r) * pull, 1);
+        h->advance(300);
+    }
+    double achievement(const std::string& key) const {
+        auto table = DataManager::achievements();
+        auto* e = table.find(storedKey(flavor, key));
+        return e ? e->score : 0;
+    }
+};
+
+
+} // namespace leveltest

@@ -1,0 +1,86 @@
+// The recorded win of the first level, replayed by the clovo binary on the fixed clock
+// without drawing: the same report every time, on one core and on all of them.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "support/Paths.h"
+
+namespace {
+
+std::string run(const std::string& prefix, const std::string& args) {
+    std::string cmd = prefix + (testpaths::buildDir() / "clovo").string() + " " + args + " 2>&1";
+    std::string out;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return "popen failed";
+    char buf[512];
+    while (fgets(buf, sizeof buf, p)) out += buf;
+    int status = pclose(p);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) out += "\nexit status " + std::to_string(status);
+    return out;
+}
+
+std::string readText(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+} // namespace
+
+TEST(LevelReplay, TheRecordedWinOfLevelOneReplaysToTheSameReport) {
+    auto dir = testpaths::tempDir("level-replay");
+    const std::string script = (std::filesystem::path(CLOVO_SOURCE_DIR) / "levels/solutions/galaxy1_level1.input").string();
+    const std::string args = "--headless --fixed-step --no-render --seed 1 --level 1-1 --frames 400 --documents " +
+                             dir.string() + " --input " + script + " --report ";
+    // One core (where taskset exists), then unrestricted.
+    const bool taskset = std::system("command -v taskset >/dev/null 2>&1") == 0;
+    const std::string out1 = run(taskset ? "taskset -c 0 " : "", args + (dir / "a.json").string() + " --trace " +
+                                                                   (dir / "a.csv").string());
+    std::filesystem::remove(dir / "data.json");
+    const std::string out2 = run("", args + (dir / "b.json").string() + " --trace " + (dir / "b.csv").string());
+    ASSERT_EQ(out1.find("exit status"), std::string::npos) << out1;
+    ASSERT_EQ(out2.find("exit status"), std::string::npos) << out2;
+
+    const std::string a = readText(dir / "a.json"), b = readText(dir / "b.json");
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(readText(dir / "a.csv"), readText(dir / "b.csv"));
+    auto report = nlohmann::json::parse(a);
+    EXPECT_EQ(report["outcome"], "won");
+    EXPECT_EQ(report["cowbells"], 3);
+    EXPECT_EQ(report["launched"], true);
+    EXPECT_EQ(report["restarts"], 0);
+    EXPECT_EQ(report["meterLeft"], 1.0);
+    ASSERT_TRUE(report["levelTimeMs"].is_number());
+    EXPECT_GT(report["levelTimeMs"].get<double>(), 1000);
+    // The trace: a header and one line a played frame; the cow rests, then flies right.
+    std::istringstream csv(readText(dir / "a.csv"));
+    std::string line;
+    std::getline(csv, line);
+    EXPECT_EQ(line, "frame,x,y,vx,vy,launched");
+    double firstX = -1, lastX = -1, speed = 0;
+    int rows = 0;
+    while (std::getline(csv, line)) {
+        ++rows;
+        double f, x, y, vx, vy;
+        int launched;
+        ASSERT_EQ(std::sscanf(line.c_str(), "%lf,%lf,%lf,%lf,%lf,%d", &f, &x, &y, &vx, &vy, &launched), 6) << line;
+        EXPECT_EQ(f, rows);
+        if (firstX < 0) firstX = x;
+        lastX = x;
+        if (launched && speed == 0) speed = std::hypot(vx, vy); // the first frame of the flight
+    }
+    EXPECT_GT(rows, 100);
+    EXPECT_EQ(firstX, 100);
+    EXPECT_GT(lastX, 300);
+    // A full-power launch: 132.6 level units a second.
+    EXPECT_NEAR(speed, 132.6, 1.5);
+}
