@@ -137,7 +137,7 @@ const std::string kFont = "info face=\"Fix\" size=10 outline=2\n"
                           "char id=65 x=0 y=0 width=6 height=8 xoffset=0 yoffset=2 xadvance=7 page=0\n";
 
 const std::string kLevel = "<level width=\"1000\" height=\"800\"><width>1000</width><height>800</height>"
-                           "<galaxy><cowBell x=\"300\" y=\"300\"/></galaxy></level>";
+                           "<galaxy><cowBell x=\"300\" y=\"300\"/><grassPlanet x=\"800\" y=\"600\"/></galaxy></level>";
 
 const Case kCases[] = {
     // 1. A save nested far deeper than the game's own records: kept aside, defaults, one line.
