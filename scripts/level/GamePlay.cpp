@@ -598,7 +598,7 @@ void GamePlay::restartLevel() {
                                                                           p.set("levelRestart", true);
                                                                           s->leaveLevel([p] {
                                                                               engine::SceneManager::get().switchScene(
-                                                                                  p, "GamePlay", "");
+                                                                                  p, "GamePlay");
                                                                           });
                                                                       }});
 }
@@ -658,7 +658,7 @@ void GamePlay::markLeft() {
 
 void GamePlay::goHome() {
     markLeft();
-    leaveLevel([] { engine::SceneManager::get().switchScene("MainMenu", "crossfade"); });
+    leaveLevel([] { engine::SceneManager::get().switchScene("MainMenu", engine::SceneEffect::Crossfade); });
 }
 
 void GamePlay::goLevelSelection() {
@@ -682,7 +682,7 @@ void GamePlay::goLevelSelection() {
             }
         }
     }
-    leaveLevel([p] { engine::SceneManager::get().switchScene(p, "LevelSelection", "crossfade"); });
+    leaveLevel([p] { engine::SceneManager::get().switchScene(p, "LevelSelection", engine::SceneEffect::Crossfade); });
 }
 
 void GamePlay::goNext() {
@@ -708,7 +708,7 @@ void GamePlay::goNext() {
             }
             engine::tween::to(shared_from_this(), {{engine::Prop::Alpha, 0}},
                               {.time = kLoadingFadeMs, .onComplete = [p] {
-                                   engine::SceneManager::get().switchScene(p, "GamePlay", "");
+                                   engine::SceneManager::get().switchScene(p, "GamePlay");
                                }});
         });
     } else if (g < static_cast<int>(galaxies_.size()) && !galaxies_[g].levels.empty()) {
@@ -717,14 +717,14 @@ void GamePlay::goNext() {
         DataManager::setData(st);
         engine::SceneParams p;
         p.set("moveToSlide", g + 1);
-        leaveLevel([p] { engine::SceneManager::get().switchScene(p, "GalaxySelection", "crossfade"); });
+        leaveLevel([p] { engine::SceneManager::get().switchScene(p, "GalaxySelection", engine::SceneEffect::Crossfade); });
     } else {
         if (g < static_cast<int>(galaxies_.size())) {
             st.currentLevelSlide = 1;
             st.currentGalaxySlide = g + 1;
             DataManager::setData(st);
         }
-        leaveLevel([] { engine::SceneManager::get().switchScene("Outro", "fade"); });
+        leaveLevel([] { engine::SceneManager::get().switchScene("Outro", engine::SceneEffect::Fade); });
     }
 }
 

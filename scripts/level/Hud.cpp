@@ -106,10 +106,10 @@ void Hud::build(const engine::GroupPtr& scene, const std::string& galaxy, const 
         massMeter->x = centerX - 100.5;
         massMeter->y = screenTop + m;
         group->insert(massMeter);
-        newImageRect(massMeter, "mass_meter_outline.gnp", 224, 32, "tl");
+        newImageRect(massMeter, "mass_meter_outline.gnp", 224, 32, Anchor::TopLeft);
         meterFillingHolder = std::make_shared<engine::Group>();
         massMeter->insert(meterFillingHolder);
-        meterFilling = newImageRect(meterFillingHolder, "mass_meter_filling.gnp", kMeterWidth, 22, "tl");
+        meterFilling = newImageRect(meterFillingHolder, "mass_meter_filling.gnp", kMeterWidth, 22, Anchor::TopLeft);
         if (meterFilling) {
             meterFilling->x = 28, meterFilling->y = 5;
             meterFilling->setFillColor(0.55f, 0.35f, 0.85f);
@@ -117,7 +117,7 @@ void Hud::build(const engine::GroupPtr& scene, const std::string& galaxy, const 
             meterFilling->setMask(mm.file, kMeterWidth / mm.maskScale, 22 / mm.maskScale);
             meterFilling->maskScaleX = meterFilling->maskScaleY = mm.maskScale;
         }
-        meterBorder = newImageRect(massMeter, "mass_meter_border.gnp", 1, 22, "tl");
+        meterBorder = newImageRect(massMeter, "mass_meter_border.gnp", 1, 22, Anchor::TopLeft);
         if (meterBorder) meterBorder->x = 218, meterBorder->y = 5;
     }
     // Buttons.
@@ -140,7 +140,7 @@ void Hud::build(const engine::GroupPtr& scene, const std::string& galaxy, const 
     }
     // Level label.
     levelLabel = BitMapFonts::newString(scene, galaxy + "-" + level, screenRight - m, screenBottom - m, std::nullopt,
-                                        TextLayout{}, outlineFont, 0.75, false, "br");
+                                        TextLayout{}, outlineFont, 0.75, false, Anchor::BottomRight);
     if (levelLabel) levelLabel->name = "hud-level-label";
 }
 

@@ -22,9 +22,9 @@ void create(const engine::GroupPtr& layer, std::optional<int> first, std::option
     const bool german = Localizer::language() == "de";
     std::string title = german ? "Anleitung" : "Tutorial";
     if (first && last) title += " " + std::to_string(*first) + "-" + std::to_string(*last);
-    BitMapFonts::newString(panel, title, centerX, centerY - 28, std::nullopt, true, font, 1.0, false, "c");
+    BitMapFonts::newString(panel, title, centerX, centerY - 28, std::nullopt, true, font, 1.0, false, Anchor::Center);
     BitMapFonts::newString(panel, german ? "Tippen zum Schliessen" : "Tap to close", centerX, centerY + 28,
-                           std::nullopt, true, font, 0.6, false, "c");
+                           std::nullopt, true, font, 0.6, false, Anchor::Center);
     auto closed = std::make_shared<bool>(false);
     auto close = [closed, onClose = std::move(onClose)](engine::Event&) {
         if (!*closed) {

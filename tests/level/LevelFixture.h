@@ -27,20 +27,21 @@ using namespace clovo;
 class Level : public ::testing::Test {
   protected:
     std::unique_ptr<engine::TestHarness> h;
+    engine::HarnessConfig config; // the next open()'s
 
     void open(const std::string& galaxy, const std::string& level) {
         open(engine::SceneParams(nlohmann::json{{"galaxyIndex", galaxy}, {"levelIndex", level}}));
     }
     // afterMs: the game has run that long (in the main menu) before the level opens.
     void open(engine::SceneParams params, double afterMs = 0) {
-        h = std::make_unique<engine::TestHarness>();
+        h = std::make_unique<engine::TestHarness>(config);
         ASSERT_TRUE(h->ok());
         if (afterMs > 0) {
             Main::start({.firstScene = "MainMenu"});
             h->advance(afterMs);
-            engine::SceneManager::get().switchScene(params, "GamePlay", "");
+            engine::SceneManager::get().switchScene(params, "GamePlay");
         } else {
-            Main::start({.firstScene = "GamePlay", .firstParams = params, .firstEffect = ""});
+            Main::start({.firstScene = "GamePlay", .firstParams = params, .firstEffect = engine::SceneEffect::None});
         }
         // Frame by frame, so a test sees the first frame the level plays.
         for (int i = 0; i < 10 && !(scene() && scene()->playedFrames() > 0); ++i) h->frames(1);
