@@ -81,6 +81,7 @@ const json& Config::defaults() {
   }
  },
  "adverts": {
+  "houseAdvertStore": "https://www.example.com/clovodrifto/full",
   "free": {
    "networkAndroid": "0123456789abcdef01234567",
    "networkIOS": "0123456789abcdef01234568",

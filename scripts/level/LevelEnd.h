@@ -83,7 +83,7 @@ struct Navigation {
     int galaxy = 1;
     int level = 1;
     Settings* settings = nullptr;        // the scene's live settings section
-    const Galaxies* galaxies = nullptr;  // the scene's live galaxies section
+    Galaxies* galaxies = nullptr;        // the scene's live galaxies section (the level end writes it)
     engine::GroupPtr sceneGroup;         // faded out with the loading screen before the next level
     // The scene's leaveLevel: stops sounds, tweens and timers, then runs the continuation.
     std::function<void(std::function<void()>)> leaveLevel;
