@@ -86,7 +86,7 @@ void SeatedCow::buildFigure() {
     } else {
         head_ = newImageRect(headGroup_, "clovo_head_small.gnp", 32, 28);
     }
-    if (!head_) head_ = newRect(headGroup_, 0, 0, big ? 64 : 32, big ? 51 : 28, "c"); // art missing: still tappable
+    if (!head_) head_ = newRect(headGroup_, 0, 0, big ? 64 : 32, big ? 51 : 28, Anchor::Center); // art missing: still tappable
     head_->name = "seatedCowHeadImage";
 
     if (options_.christmas) {
@@ -109,7 +109,7 @@ void SeatedCow::buildFigure() {
     }
     for (int i = 0; i < 2; ++i) {
         auto l = newImageRect(headGroup_, big ? "clovo_eyelid_big.gnp" : "clovo_eyelid_small.gnp", big ? 11 : 6,
-                              big ? 6 : 3, "bc");
+                              big ? 6 : 3, Anchor::BottomCenter);
         if (l) l->x = look_.eyelidRest[i].x, l->y = look_.eyelidRest[i].y;
         eyelids_[i] = l;
     }
@@ -193,8 +193,8 @@ void SeatedCow::buildRestParts() {
     clearParts();
     const double tipLength = look_.minStretch;
     for (int i = 1; i <= 5; ++i) {
-        auto p = i == 1 ? newImageRect(tail_, look_.tipImage, look_.tipWidth, look_.tipHeight, "bc")
-                        : newImageRect(tail_, look_.partImage, look_.partWidth, look_.partHeight, "bc");
+        auto p = i == 1 ? newImageRect(tail_, look_.tipImage, look_.tipWidth, look_.tipHeight, Anchor::BottomCenter)
+                        : newImageRect(tail_, look_.partImage, look_.partWidth, look_.partHeight, Anchor::BottomCenter);
         if (!p) p = std::make_shared<engine::Image>("", look_.partWidth, look_.partHeight), p->setAnchor(0.5, 1), tail_->insert(p);
         p->x = 0, p->y = tipLength + look_.step * (i - 1);
         p->rotation = 0;
@@ -294,8 +294,8 @@ bool SeatedCow::onTailTouch(engine::Event& e) {
         pulled_ = true;
         stopSwing();
         clearParts();
-        auto tip = newImageRect(tail_, look_.tipImage, look_.tipWidth, look_.tipHeight, "bc");
-        auto part = newImageRect(tail_, look_.partImage, look_.partWidth, look_.partHeight, "bc");
+        auto tip = newImageRect(tail_, look_.tipImage, look_.tipWidth, look_.tipHeight, Anchor::BottomCenter);
+        auto part = newImageRect(tail_, look_.partImage, look_.partWidth, look_.partHeight, Anchor::BottomCenter);
         if (!tip) tip = std::make_shared<engine::Image>("", look_.tipWidth, look_.tipHeight), tail_->insert(tip);
         if (!part) part = std::make_shared<engine::Image>("", look_.partWidth, look_.partHeight), tail_->insert(part);
         tip->toFront();

@@ -175,7 +175,7 @@ void goNext(const Navigation& nav) {
         }
         leave(nav, [slide = nav.galaxy + 1] {
             engine::SceneManager::get().switchScene(engine::SceneParams(json{{"moveToSlide", slide}}), "GalaxySelection",
-                                                    "crossfade");
+                                                    engine::SceneEffect::Crossfade);
         });
         break;
     case TargetKind::theEnd:
@@ -184,7 +184,7 @@ void goNext(const Navigation& nav) {
             nav.settings->currentGalaxySlide = nav.galaxy + 1;
             saveSettings(*nav.settings);
         }
-        leave(nav, [] { engine::SceneManager::get().switchScene("Outro", "fade"); });
+        leave(nav, [] { engine::SceneManager::get().switchScene("Outro", engine::SceneEffect::Fade); });
         break;
     }
 }
@@ -196,12 +196,12 @@ void goLevelSelection(const Navigation& nav) {
         levels = json((*nav.galaxies)[nav.galaxy - 1].levels);
     leave(nav, [levels, galaxy = nav.galaxy] {
         engine::SceneManager::get().switchScene(engine::SceneParams(json{{"levels", levels}, {"galaxyIndex", galaxy}}),
-                                                "LevelSelection", "crossfade");
+                                                "LevelSelection", engine::SceneEffect::Crossfade);
     });
 }
 
 void goHome(const Navigation& nav) {
-    leave(nav, [] { engine::SceneManager::get().switchScene("MainMenu", "crossfade"); });
+    leave(nav, [] { engine::SceneManager::get().switchScene("MainMenu", engine::SceneEffect::Crossfade); });
 }
 
 } // namespace levelend

@@ -155,7 +155,7 @@ void ResultsScreen::build() {
     const auto neck = engine::Point{cow_->headGroup()->x + 10, cow_->headGroup()->y + 20};
     for (int i = 0; i < bells; ++i) {
         const double angle = 90 + 45 * (i - (bells - 1) / 2.0);
-        auto bell = newImageRect(nullptr, "cowbell_small.gnp", 14, 16, "tc");
+        auto bell = newImageRect(nullptr, "cowbell_small.gnp", 14, 16, Anchor::TopCenter);
         if (!bell) continue;
         cow_->figure()->insert(static_cast<std::size_t>(cow_->figure()->indexOf(cow_->headGroup().get())), bell);
         bell->x = neck.x + 6 * std::cos(angle * kDeg);
@@ -179,7 +179,7 @@ void ResultsScreen::build() {
 void ResultsScreen::buildPanel() {
     const int bells = setup_.score.cowbells;
     praise_ = BitMapFonts::newString(planet_, "Praise_" + std::to_string(bells + 1), 0, kPraiseY, std::nullopt,
-                                     TextLayout::centered(), outlineFont_, 1, true, "c");
+                                     TextLayout::centered(), outlineFont_, 1, true, Anchor::Center);
     praise_->name = "resultsPraise";
 
     auto row = std::make_shared<engine::Group>();
@@ -200,11 +200,11 @@ void ResultsScreen::buildPanel() {
     rowY_[1] = kLabelY + h + 8;
     rowY_[2] = rowY_[1] + kTotalGap;
     label_ = BitMapFonts::newString(planet_, "", 0, rowY_[0], std::nullopt, TextLayout::centered(), outlineFont_, 0.55,
-                                    false, "c");
+                                    false, Anchor::Center);
     value_ = BitMapFonts::newString(planet_, "", 0, rowY_[1], std::nullopt, TextLayout::centered(), outlineFont_, 0.55,
-                                    false, "c");
+                                    false, Anchor::Center);
     total_ = BitMapFonts::newString(planet_, 0, 0, rowY_[2], std::nullopt, TextLayout::centered(), outlineFont_, 0.75,
-                                    false, "c");
+                                    false, Anchor::Center);
     label_->name = "resultsLabel", value_->name = "resultsValue", total_->name = "resultsTotal";
     label_->alpha = value_->alpha = total_->alpha = 0;
 }
@@ -285,8 +285,7 @@ void ResultsScreen::buildBubble() {
         else
             text = Localizer::textFor("Record") + ":\n" +
                    std::to_string(static_cast<long long>(std::llround(setup_.records.previousHighscore)));
-        auto t = BitMapFonts::newString(bubble_->mainBubble, text, 0, 0, 1.5, TextLayout::centered(), font_, 1, false,
-                                        "c");
+        auto t = BitMapFonts::newString(bubble_->mainBubble, text, 0, 0, 1.5, TextLayout::centered(), font_, 1, false, Anchor::Center);
         t->name = "resultsRecord";
         // The lines at their size are wider than the tiny cloud: shrink them to fit inside.
         const auto& cloud = ThoughtBubbles::mainSize("tiny");
@@ -419,7 +418,7 @@ void ResultsScreen::showFinal() {
     value_->removeSelf();
     value_.reset();
     label_ = BitMapFonts::newString(planet_, "Final_Score", 0, (rowY_[0] + rowY_[1]) / 2, (h + 8) / h,
-                                    TextLayout::centered(), outlineFont_, 0.55, true, "c");
+                                    TextLayout::centered(), outlineFont_, 0.55, true, Anchor::Center);
     label_->name = "resultsLabel";
     label_->alpha = 0;
     scope_.to(label_, {{engine::Prop::Alpha, 1}}, {.time = kPhaseFadeMs});

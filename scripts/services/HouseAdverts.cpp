@@ -146,11 +146,11 @@ engine::GroupPtr HouseAdClient::buildBanner(double x, double y, double w, double
     panel->setStrokeColor(0.98f, 0.8f, 0.25f);
     panel->strokeWidth = 1.5;
     addEmblem(g, -w / 2 + h / 2 + 2, 0, h - 4);
-    BitMapFonts::newString(g, "Full_Version_Slogan", -w / 2 + h + 8, 0, 0.9, TextLayout::left(), font(1), 0.5, true, "cl");
+    BitMapFonts::newString(g, "Full_Version_Slogan", -w / 2 + h + 8, 0, 0.9, TextLayout::left(), font(1), 0.5, true, Anchor::CenterLeft);
     auto offer = newRoundedRect(g, w / 2 - 52, 0, 92, h - 10, 6);
     offer->setFillColor(0.35f, 0.62f, 0.18f);
     BitMapFonts::newString(g, "Get_Full_Version", w / 2 - 52, 0, std::nullopt, TextLayout::centered(), font(0), 0.5,
-                           true, "c");
+                           true, Anchor::Center);
     auto self = this;
     const int id = bannerId_;
     onRelease(panel, [self, id] {
@@ -173,14 +173,14 @@ engine::GroupPtr HouseAdClient::buildFullscreen() {
     backdrop->addEventListener("tap", [](engine::Event&) { return true; });
     addEmblem(g, centerX, centerY - 62, 130);
     BitMapFonts::newString(g, "Full_Version_Slogan", centerX, centerY + 38, 1.0, TextLayout::centered(), font(1), 0.8,
-                           true, "c");
+                           true, Anchor::Center);
     auto offer = newRoundedRect(g, centerX, centerY + 110, 190, 44, 12);
     offer->name = "houseFullscreenOffer";
     offer->setFillColor(0.35f, 0.62f, 0.18f);
     offer->setStrokeColor(0.98f, 0.8f, 0.25f);
     offer->strokeWidth = 2;
     BitMapFonts::newString(g, "Get_Full_Version", centerX, centerY + 110, std::nullopt, TextLayout::centered(), font(0),
-                           0.8, true, "c");
+                           0.8, true, Anchor::Center);
     auto close = std::make_shared<engine::Group>();
     close->name = "houseFullscreenClose";
     close->x = screenRight - 34, close->y = screenTop + 34;
