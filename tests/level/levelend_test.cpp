@@ -12,6 +12,7 @@
 #include "scripts/foundation/Config.h"
 #include "scripts/foundation/DataManager.h"
 #include "scripts/foundation/Scenes.h"
+#include "scripts/level/GamePlay.h"
 #include "scripts/level/LevelEnd.h"
 #include "scripts/level/ResultsScreen.h"
 #include "scripts/services/Achievements.h"
@@ -319,8 +320,10 @@ TEST_F(LevelEndTest, NextLevelOpensBehindTheLoadingScreenOnItsPage) {
     EXPECT_EQ(DataManager::settings().currentLevelSlide, 2);
     settle();
     EXPECT_EQ(sceneName(), "GamePlay");
-    EXPECT_EQ(sceneParams()["galaxyIndex"], "1");
-    EXPECT_EQ(sceneParams()["levelIndex"], "5");
+    auto level = std::dynamic_pointer_cast<GamePlay>(engine::SceneManager::get().currentScene());
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(level->galaxyIndex(), "1");
+    EXPECT_EQ(level->levelIndex(), "5");
 }
 
 TEST_F(LevelEndTest, LevelSelectionAndHome) {
