@@ -275,6 +275,19 @@ void App::pumpEvents() {
                 input.touch(0, TouchPhase::Moved, c.x, c.y);
             }
             break;
+        case SDL_MOUSEWHEEL: {
+            // The desktop's zoom: one "mouseWheel" event a scroll, at the pointer.
+            int mx = 0, my = 0;
+            SDL_GetMouseState(&mx, &my);
+            Point c = renderer.windowToContent(mx, my);
+            Event w;
+            w.name = "mouseWheel";
+            w.time = Clock::get().now();
+            w.x = c.x, w.y = c.y;
+            w.wheel = ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -ev.wheel.y : ev.wheel.y;
+            Runtime::dispatch(w, true);
+            break;
+        }
         case SDL_MOUSEBUTTONUP:
             if (ev.button.which != SDL_TOUCH_MOUSEID && ev.button.button == SDL_BUTTON_LEFT) {
                 Point c = renderer.windowToContent(ev.button.x, ev.button.y);

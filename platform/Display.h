@@ -73,6 +73,7 @@ struct Event {
     double xStart = 0, yStart = 0;
     std::int64_t id = 0;    // touch id
     int numTaps = 0;        // tap count
+    double wheel = 0;       // "mouseWheel" (desktop): notches, positive away from the user
     std::string keyName;    // "back" for the device back key (Escape on the desktop)
     std::string type;       // system: "applicationStart", "applicationSuspend", "applicationResume",
                             // "applicationExit"

@@ -457,6 +457,10 @@ void GamePlay::addPlayListeners() {
         auto s = wself.lock();
         return s ? s->onSystem(e) : false;
     });
+    wheelListener_ = engine::Runtime::addEventListener("mouseWheel", [wself](engine::Event& e) {
+        auto s = wself.lock();
+        return s ? s->onWheel(e) : true;
+    });
     if (cameraRoot_) {
         touchListener_ = cameraRoot_->addEventListener("touch", [wself](engine::Event& e) {
             auto s = wself.lock();
@@ -473,6 +477,7 @@ void GamePlay::removePlayListeners() {
     playListeners_ = false;
     frameListener_.reset();
     systemListener_.reset();
+    wheelListener_.reset();
     if (cameraRoot_) {
         if (touchListener_) cameraRoot_->removeEventListener("touch", touchListener_);
         if (tapListener_) cameraRoot_->removeEventListener("tap", tapListener_);

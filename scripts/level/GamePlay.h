@@ -169,6 +169,7 @@ class GamePlay : public engine::Scene {
     bool onTouch(engine::Event& e);
     bool onTap(engine::Event& e);
     bool onKey(engine::Event& e);
+    bool onWheel(engine::Event& e);
     void onCowTouched();
     void flick(const engine::Event& e);
 
@@ -201,7 +202,7 @@ class GamePlay : public engine::Scene {
     double lastTimeFactor_ = 1;
     std::uint64_t playedFrames_ = 0;
 
-    engine::Subscription frameListener_, systemListener_, keyListener_, backKey_;
+    engine::Subscription frameListener_, systemListener_, wheelListener_, keyListener_, backKey_;
     engine::ListenerId touchListener_ = 0, tapListener_ = 0;
     bool playListeners_ = false;
     std::set<std::int64_t> focused_; // touches the camera root holds

@@ -177,6 +177,19 @@ bool GamePlay::onTap(engine::Event& e) {
     return true;
 }
 
+// The mouse wheel zooms about the pointer, as a pinch would (before launch only).
+bool GamePlay::onWheel(engine::Event& e) {
+    if (cow_->getLaunchStatus() || e.wheel == 0) return true;
+    auto& camera = Camera::get();
+    if (camera.isTracking) {
+        camera.stopPan();
+        if (!clockStart_) startLevelClock();
+    }
+    if (panTimer_) startLevelClock();
+    camera.zoomAbout(e.x, e.y, e.wheel);
+    return true;
+}
+
 bool GamePlay::onKey(engine::Event& e) {
     if (e.keyPhase != engine::KeyPhase::Up) return true;
     const std::string& k = e.keyName;

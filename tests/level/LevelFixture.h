@@ -10,6 +10,7 @@
 #include <numbers>
 
 #include "platform/Clock.h"
+#include "platform/Events.h"
 #include "platform/Physics.h"
 #include "platform/SceneManager.h"
 #include "platform/TestHarness.h"

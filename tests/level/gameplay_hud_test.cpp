@@ -242,3 +242,23 @@ TEST_F(Level, DarkMatterUnderAHeldFingerAfterLaunch) {
     EXPECT_FALSE(dm->isBeefingUp()) << "an empty meter";
     h->touchEnded(400, 250, 8);
 }
+
+// The desktop's mouse wheel zooms about the pointer before launch, in steps of 0.1.
+TEST_F(Level, TheMouseWheelZoomsBeforeLaunch) {
+    open("1", "2");
+    auto& cam = Camera::get();
+    cam.zoomFactor = 1;
+    cam.update();
+    auto wheel = [](double notches) {
+        engine::Event e;
+        e.name = "mouseWheel";
+        e.x = 240, e.y = 160, e.wheel = notches;
+        engine::Runtime::dispatch(e, true);
+    };
+    wheel(-3);
+    EXPECT_NEAR(cam.zoomFactor, 0.7, 1e-9);
+    launch(-25);
+    ASSERT_TRUE(scene()->cow()->getLaunchStatus());
+    wheel(2);
+    EXPECT_NEAR(cam.zoomFactor, 0.7, 1e-9) << "no zoom in flight";
+}
