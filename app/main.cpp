@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <random>
 
-#include "app/FirstScene.h"
 #include "app/Identity.h"
 #include "app/Options.h"
 #include "app/Play.h"
@@ -15,8 +14,8 @@
 #include "scripts/level/GamePlay.h"
 
 namespace {
-// The scene opened at start-up while the main menu is still a stand-in.
-constexpr const char* kStartScene = clovo::kFirstSceneName;
+// The scene opened at start-up.
+constexpr const char* kStartScene = "MainMenu";
 // The scene --level opens.
 constexpr const char* kLevelScene = "GamePlay";
 
@@ -42,7 +41,6 @@ int main(int argc, char** argv) {
 
     // Every scene by name, before the command line's --scene is checked against them.
     auto& scenes = engine::SceneManager::get();
-    clovo::registerFirstScene();
     clovo::registerScenes();
     const std::string first = options.level ? kLevelScene : cfg.scene.empty() ? kStartScene : cfg.scene;
     if (!scenes.hasScene(first)) {

@@ -100,7 +100,8 @@ const json& Config::defaults() {
   "twitterWeb": "https://twitter.com/clovodrifto",
   "googlePlus": "https://plus.google.com/example-clovodrifto",
   "websiteEn": "https://www.example.com/en/",
-  "websiteDe": "https://www.example.com/de/"
+  "websiteDe": "https://www.example.com/de/",
+  "linkSchemes": "twitter"
  }
 })CFG");
     return d;

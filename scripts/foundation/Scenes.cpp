@@ -3,6 +3,9 @@
 #include "scripts/foundation/Helper.h"
 #include "scripts/foundation/StandInScene.h"
 #include "scripts/level/GamePlay.h"
+#include "scripts/menus/GalaxySelection.h"
+#include "scripts/menus/LevelSelection.h"
+#include "scripts/menus/MainMenu.h"
 
 namespace clovo {
 
@@ -13,6 +16,9 @@ std::weak_ptr<engine::Rect> g_shutter;
 void registerScenes() {
     auto& sm = engine::SceneManager::get();
     if (!sm.hasScene("GamePlay")) GamePlay::registerScene();
+    if (!sm.hasScene("MainMenu")) MainMenu::registerScene();
+    if (!sm.hasScene("GalaxySelection")) GalaxySelection::registerScene();
+    if (!sm.hasScene("LevelSelection")) LevelSelection::registerScene();
     for (const char* name : kSceneNames) {
         if (sm.hasScene(name)) continue;
         std::string n = name;

@@ -1,5 +1,5 @@
 // The whole program and the runtime services: the clovo binary's exit codes and
-// screenshot, the first scene, the frame loop's order and the device services.
+// screenshot, the main menu, the frame loop's order and the device services.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "app/FirstScene.h"
 #include "platform/App.h"
 #include "platform/Clock.h"
 #include "platform/Device.h"
@@ -104,7 +103,7 @@ std::string readText(const fs::path& p) {
 }
 void writeText(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
 
-// A headless run of the first scene on the fixed clock, with a fresh save folder.
+// A headless run from the main menu on the fixed clock, with a fresh save folder.
 RunResult play(const TempDir& dir, const std::string& args) {
     fs::create_directories(dir / "documents");
     return runClovo("--headless --fixed-step --no-render --seed 7 --frames 600 --documents " +
@@ -113,11 +112,13 @@ RunResult play(const TempDir& dir, const std::string& args) {
 
 // Taps the cow in the middle of the first scene (one tap, then a press and release that
 // makes one), then presses back, which ends the game.
-const char* kTapThrough = "# through the first scene\n"
-                          "30 tap 200 150 1\n"
-                          "120 down 1 200 150\n"
-                          "126 move 1 201 150\n"
-                          "128 up 1 201 151\n"
+const char* kTapThrough = "# from the main menu into the galaxy selection and back\n"
+                          "60 down 1 50 270\n"
+                          "62 up 1 50 270\n"
+                          "120 down 1 300 150\n"
+                          "126 move 1 250 150\n"
+                          "128 up 1 250 151\n"
+                          "180 key back\n"
                           "240 key back\n";
 } // namespace
 
@@ -133,9 +134,8 @@ TEST(Program, AnInputScriptReplaysToTheSameReport) {
     }
     EXPECT_EQ(reports[0], reports[1]);
     auto report = nlohmann::json::parse(reports[0]);
-    EXPECT_EQ(report["frames"], 241) << "the back key ends the run in frame 240";
-    EXPECT_EQ(report["scene"], "FirstScene");
-    EXPECT_EQ(report["somersaults"], 2);
+    EXPECT_EQ(report["frames"], 241) << "the back key on the main menu ends the run in frame 240";
+    EXPECT_EQ(report["scene"], "MainMenu");
 }
 
 TEST(Program, ARecordingOfARunReplaysToTheSameReport) {
@@ -231,35 +231,6 @@ TEST(Runtime, FixedStepHeadlessRunDoesNotSleep) {
     EXPECT_LT(wall, 1500);
 }
 
-TEST(FirstScene, OpensAndAnimates) {
-    TestHarness h;
-    ASSERT_TRUE(h.ok());
-    clovo::registerFirstScene();
-    ASSERT_TRUE(SceneManager::get().switchScene(clovo::kFirstSceneName, SceneEffect::Fade));
-    h.advance(500);
-    EXPECT_EQ(SceneManager::get().currentSceneName(), clovo::kFirstSceneName);
-    auto cow = h.find("firstSceneCow");
-    ASSERT_TRUE(cow);
-    double y0 = cow->y, r0 = cow->rotation;
-    h.advance(700);
-    EXPECT_NE(cow->y, y0) << "the cow floats";
-    EXPECT_NE(cow->rotation, r0);
-    EXPECT_TRUE(h.screenshot((testpaths::screenshots() / "first_scene.png").string()));
-    // A tap on the cow turns it once around, then it sways on as before.
-    auto body = h.find("firstSceneCowBody");
-    ASSERT_TRUE(body);
-    auto c = body->localToContent(body->width / 2, body->height / 2);
-    double before = cow->rotation;
-    h.tap(c.x, c.y);
-    h.advance(450);
-    EXPECT_GT(std::abs(cow->rotation - before), 90);
-    h.advance(600);
-    EXPECT_LT(std::abs(cow->rotation - before), 20);
-    // Back leaves the game from the first screen.
-    EXPECT_FALSE(App::get().quitRequested());
-    EXPECT_TRUE(h.pressBack());
-    EXPECT_TRUE(App::get().quitRequested());
-}
 
 TEST(Device, ServicesAnswerAsTheRunAsks) {
     HarnessConfig cfg;

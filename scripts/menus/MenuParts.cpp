@@ -1,0 +1,94 @@
+#include "scripts/menus/MenuParts.h"
+
+#include "platform/Random.h"
+#include "scripts/foundation/Helper.h"
+#include "scripts/kit/ColorPalette.h"
+
+#include <cmath>
+
+namespace clovo::MenuParts {
+
+void spinForever(engine::Scope& scope, const engine::DisplayPtr& obj, double degrees, double ms) {
+    std::weak_ptr<engine::DisplayObject> weak = obj;
+    auto* sc = &scope;
+    scope.to(obj, {{engine::Prop::Rotation, degrees}},
+             {.time = ms, .delta = true, .onComplete = [sc, weak, degrees, ms] {
+                  if (auto o = weak.lock()) spinForever(*sc, o, degrees, ms);
+              }});
+}
+
+void Dots::mark(int index) {
+    for (std::size_t i = 0; i < fillings.size(); ++i) fillings[i]->isVisible = static_cast<int>(i) == index;
+}
+
+Dots makeDots(const engine::GroupPtr& parent, int count, int current, double y) {
+    Dots d;
+    d.group = std::make_shared<engine::Group>();
+    d.group->name = "dots";
+    parent->insert(d.group);
+    for (int k = 1; k <= count; ++k) {
+        newImageRect(d.group, "dot_filling_grey.gnp", 16, 16)->x = 40 * k;
+        auto f = newImageRect(d.group, "dot_filling_white.gnp", 16, 16);
+        f->x = 40 * k;
+        f->name = "dotCurrent" + std::to_string(k);
+        auto o = newImageRect(d.group, "dot_outline.gnp", 16, 16);
+        o->x = 40 * k;
+        d.fillings.push_back(f);
+    }
+    d.mark(current);
+    d.group->x = centerX - 20 * (count + 1);
+    d.group->y = y;
+    return d;
+}
+
+engine::GroupPtr makeBackButton(const engine::GroupPtr& parent, engine::Scope& scope, const std::string& planet) {
+    auto g = std::make_shared<engine::Group>();
+    g->name = "back";
+    parent->insert(g);
+    auto spin = std::make_shared<engine::Group>();
+    g->insert(spin);
+    auto fill = newImageRect(spin, "regular_planet_small_" + planet + "_filling.gnp", 64, 64);
+    const auto& colours = ColorPalette::regularColorsIndexed();
+    const auto& c = colours[static_cast<std::size_t>(engine::random(1, static_cast<int>(colours.size()))) - 1];
+    fill->setFillColor(static_cast<float>(c.r), static_cast<float>(c.g), static_cast<float>(c.b));
+    newImageRect(spin, "regular_planet_small_" + planet + "_outline.gnp", 64, 64);
+    newImageRect(g, "icon_back.gnp", 39, 29);
+    g->x = screenLeft + 32 + 10;
+    g->y = screenBottom - 32 - 10;
+    spinForever(scope, spin, 360, 40000);
+    return g;
+}
+
+engine::GroupPtr makeCowbellTotal(const engine::GroupPtr& parent, const FontPtr& font, int collected,
+                                  int possible) {
+    auto g = std::make_shared<engine::Group>();
+    g->name = "cowbellTotal";
+    parent->insert(g);
+    newImageRect(g, "cowbell_big.gnp", 28, 32, Anchor::TopCenter);
+    auto t = BitMapFonts::newString(g, std::to_string(collected) + "/" + std::to_string(possible), 0, 40,
+                                    std::nullopt, TextLayout::left(), font, 0.6, false, Anchor::TopCenter);
+    t->name = "cowbellTotalText";
+    auto b = g->contentBounds();
+    double w = b.xMax - b.xMin, h = b.yMax - b.yMin;
+    g->x = screenRight - w / 2 - 10;
+    g->y = screenBottom - h - 10;
+    return g;
+}
+
+bool isOn(const engine::DisplayPtr& obj, double x, double y) {
+    if (!obj) return false;
+    auto p = obj->contentToLocal(x, y);
+    return obj->containsLocal(p.x, p.y);
+}
+
+bool endsOnBack(const engine::GroupPtr& back, double x, double y) {
+    if (!back) return false;
+    auto c = back->localToContent(0, 0);
+    return std::hypot(x - c.x, y - c.y) <= 32;
+}
+
+double drop(bool adverts) { return adverts && screenHeight <= 340 ? 32 : 0; }
+double stripY(double stripHeight) { return screenTop - 24 + ((screenBottom - 42) - stripHeight - 32) / 2; }
+double dotsY(bool adverts) { return adverts ? (screenBottom - 42) - 22 + drop(adverts) / 4 : screenBottom - 42; }
+
+} // namespace clovo::MenuParts

@@ -1,0 +1,44 @@
+#pragma once
+// Pieces the selection screens share: a picture that turns for ever, the row of page
+// dots, the turning back planet in the bottom left corner, the cowbell total in the
+// bottom right, and the place of the strip and the dots.
+
+#include "platform/Display.h"
+#include "platform/Scope.h"
+#include "scripts/kit/BitMapFonts.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace clovo::MenuParts {
+
+// Turns obj by `degrees` every `ms`, for ever (through the scene's scope).
+void spinForever(engine::Scope& scope, const engine::DisplayPtr& obj, double degrees, double ms);
+
+struct Dots {
+    engine::GroupPtr group;
+    std::vector<std::shared_ptr<engine::Image>> fillings; // the white ones, shown on the current page
+    void mark(int index);
+};
+// One dot per page, dot k (from 1) at x = 40k, the row centred on centerX at y.
+Dots makeDots(const engine::GroupPtr& parent, int count, int current, double y);
+
+// The back planet: filling (tinted with a random regular colour), outline and icon, at the
+// bottom left; its planet turns once every 40000 ms.
+engine::GroupPtr makeBackButton(const engine::GroupPtr& parent, engine::Scope& scope, const std::string& planet);
+
+// "cowbell_big.gnp" and "<collected>/<possible>" under it, at the bottom right.
+engine::GroupPtr makeCowbellTotal(const engine::GroupPtr& parent, const FontPtr& font, int collected,
+                                  int possible);
+
+// A press on the back button that began on it ends within half its width of its centre.
+bool endsOnBack(const engine::GroupPtr& back, double x, double y);
+bool isOn(const engine::DisplayPtr& obj, double x, double y);
+
+// drop: 32 with adverts on a screen at most 340 high, else 0.
+double drop(bool adverts);
+double stripY(double stripHeight);
+double dotsY(bool adverts);
+
+} // namespace clovo::MenuParts
