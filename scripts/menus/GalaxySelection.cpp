@@ -111,11 +111,11 @@ private:
         auto pic = std::make_shared<engine::Group>();
         s->insert(pic);
         pic->x = centerX, pic->y = Gy_;
-        auto fill = newImageRect(pic, "galaxy_filling.gnp", 128, 128);
+        auto fill = MenuParts::image(pic, "galaxy_filling.gnp", 128, 128);
         const auto& next = ColorPalette::nextColor(g.color);
         fill->setFillColor(static_cast<float>(next.r), static_cast<float>(next.g), static_cast<float>(next.b));
-        newImageRect(pic, "galaxy_stars.gnp", 128, 128)->blendMode = engine::BlendMode::Add;
-        newImageRect(pic, "galaxy_outline.gnp", 128, 128);
+        MenuParts::image(pic, "galaxy_stars.gnp", 128, 128)->blendMode = engine::BlendMode::Add;
+        MenuParts::image(pic, "galaxy_outline.gnp", 128, 128);
         pic->rotation = engine::random(0, 360);
         if (slide.unlocked) MenuParts::spinForever(scope, pic, -360, 40000);
 
@@ -129,7 +129,7 @@ private:
         BitMapFonts::newString(s, static_cast<long long>(points), centerX - 40, B + 30, std::nullopt,
                                TextLayout::left(), font_, 0.6, false, Anchor::TopCenter)
             ->name = "points" + std::to_string(i + 1);
-        auto bell = newImageRect(s, "cowbell_filling.gnp", 21, 24);
+        auto bell = MenuParts::image(s, "cowbell_filling.gnp", 21, 24);
         bell->x = centerX + 40, bell->y = B + 5 + 0.6 * font_->getHeight() / 2;
         BitMapFonts::newString(s, std::to_string(g.cowBellsCollected) + "/" + std::to_string(3 * g.levelCount),
                                centerX + 40, B + 30, std::nullopt, TextLayout::left(), font_, 0.6, false, Anchor::TopCenter)
@@ -137,7 +137,7 @@ private:
         if (slide.comingSoon) {
             BitMapFonts::newString(s, "Coming_Soon", centerX, Gy_, 1.5, TextLayout::centered(), font_, 0.6, true, Anchor::Center);
         } else if (!g.unlocked) {
-            auto lock = newImageRect(s, "lock_big.gnp", 37, 64);
+            auto lock = MenuParts::image(s, "lock_big.gnp", 37, 64);
             lock->x = centerX, lock->y = Gy_ - 16;
             lock->name = "lock" + std::to_string(i + 1);
             auto price = std::make_shared<engine::Group>();
@@ -146,7 +146,7 @@ private:
             auto n = BitMapFonts::newString(price, g.cowBellsToUnlock, 0, 0, std::nullopt, TextLayout::left(), font_,
                                             0.6, false, Anchor::CenterLeft);
             auto b = n->glyphBounds();
-            auto small = newImageRect(price, "cowbell_small.gnp", 14, 16, Anchor::CenterLeft);
+            auto small = MenuParts::image(price, "cowbell_small.gnp", 14, 16, Anchor::CenterLeft);
             small->x = (b.xMax - b.xMin) + 5;
             auto pb = price->contentBounds();
             price->x = centerX - (pb.xMax - pb.xMin) / 2;
@@ -170,12 +170,12 @@ private:
         emblem->x = centerX, emblem->y = Gy_;
         auto inner = std::make_shared<engine::Group>();
         emblem->insert(inner);
-        auto back = newImageRect(inner, "full_version_background.gnp", 128, 128);
-        newImageRect(inner, "full_version_clovo.gnp", 95, 88);
+        auto back = MenuParts::image(inner, "full_version_background.gnp", 128, 128);
+        MenuParts::image(inner, "full_version_clovo.gnp", 95, 88);
         inner->setMask("images/full_version_mask.gnp", 101, 101);
-        auto outline = newImageRect(emblem, "full_version_outline.gnp", 101, 101);
+        auto outline = MenuParts::image(emblem, "full_version_outline.gnp", 101, 101);
         if (lite) {
-            auto ribbon = newImageRect(emblem, "free_version_ribbon.gnp", 64, 16);
+            auto ribbon = MenuParts::image(emblem, "free_version_ribbon.gnp", 64, 16);
             ribbon->x = -32.5, ribbon->y = 32, ribbon->rotation = 45;
         }
         MenuParts::spinForever(scope, back, -360, 30000);

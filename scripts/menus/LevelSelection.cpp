@@ -110,7 +110,7 @@ private:
         double x = centerX - screenWidth / 2 + (column - 0.5) * screenWidth / 4;
         double y = C - H / 2 + (row - 0.5) * H / 2;
         LevelButton b{n, rec.unlocked, nullptr};
-        b.sun = newImageRect(page, "sun_small.gnp", 64, 64);
+        b.sun = MenuParts::image(page, "sun_small.gnp", 64, 64);
         b.sun->x = x, b.sun->y = y;
         b.sun->name = "sun" + std::to_string(n);
         if (rec.unlocked) {
@@ -118,7 +118,7 @@ private:
             MenuParts::spinForever(scope, b.sun, -360, 40000);
         }
         if (rec.withoutDarkMatter) {
-            auto m = newImageRect(page, "icon_no_dark_matter.gnp", 32, 32);
+            auto m = MenuParts::image(page, "icon_no_dark_matter.gnp", 32, 32);
             m->setScale(0.75, 0.75);
             m->x = x + 24, m->y = y - 24;
             m->name = "mark" + std::to_string(n);
@@ -126,7 +126,7 @@ private:
         const double angles[] = {120, 90, 60};
         for (int i = 0; i < 3; ++i) {
             bool filled = i < rec.cowBellsCollected;
-            auto bell = newImageRect(page, filled ? "cowbell_small.gnp" : "cowbell_small_outline.gnp", 14, 16);
+            auto bell = MenuParts::image(page, filled ? "cowbell_small.gnp" : "cowbell_small_outline.gnp", 14, 16);
             double a = angles[i] * std::numbers::pi / 180;
             bell->x = x + 42 * std::cos(a);
             bell->y = y + 42 * std::sin(a);
@@ -136,7 +136,7 @@ private:
             auto t = BitMapFonts::newString(page, n, x, y, std::nullopt, TextLayout::centered(), font_, 1.0, false, Anchor::Center);
             t->name = "number" + std::to_string(n);
         } else {
-            auto lock = newImageRect(page, "lock_small.gnp", 20, 32);
+            auto lock = MenuParts::image(page, "lock_small.gnp", 20, 32);
             lock->x = x, lock->y = y;
             lock->name = "lock" + std::to_string(n);
         }

@@ -55,12 +55,12 @@ engine::GroupPtr makeButton(engine::Scope& scope, const engine::GroupPtr& parent
     if (parent) parent->insert(g);
     auto bg = std::make_shared<engine::Group>();
     g->insert(bg);
-    auto f = newImageRect(bg, filling, size, size);
+    auto f = MenuParts::image(bg, filling, size, size);
     if (tint) f->setFillColor(static_cast<float>(tint->r), static_cast<float>(tint->g), static_cast<float>(tint->b));
-    newImageRect(bg, outline, size, size);
+    MenuParts::image(bg, outline, size, size);
     if (mirrored) bg->xScale = -1;
     if (!icon.empty()) {
-        auto i = newImageRect(g, icon, iw, ih);
+        auto i = MenuParts::image(g, icon, iw, ih);
         i->x = ix, i->y = iy;
         i->name = "icon";
     }
@@ -115,20 +115,20 @@ private:
         title->name = "title";
         insert(title);
         auto star = [&](double x) {
-            auto s = newImageRect(title, "star_big.gnp", 16, 15);
+            auto s = MenuParts::image(title, "star_big.gnp", 16, 15);
             s->x = x, s->y = -12;
             s->name = "titleStar";
             titleStar_ = s;
         };
         if (flavor == Edition::full) {
-            newImageRect(title, "title_1.gnp", 256, 52, Anchor::CenterLeft)->x = -160;
-            newImageRect(title, "title_2.gnp", 64, 52, Anchor::CenterLeft)->x = 96;
+            MenuParts::image(title, "title_1.gnp", 256, 52, Anchor::CenterLeft)->x = -160;
+            MenuParts::image(title, "title_2.gnp", 64, 52, Anchor::CenterLeft)->x = 96;
             star(101);
             title->x = centerX;
         } else {
-            newImageRect(title, "title_1.gnp", 256, 52, Anchor::CenterLeft)->x = 0;
-            newImageRect(title, "title_2.gnp", 64, 52, Anchor::CenterLeft)->x = 256;
-            auto ed = newImageRect(title, std::string("title_") + std::string(editionName(flavor)) + ".gnp", 89, 52, Anchor::CenterLeft);
+            MenuParts::image(title, "title_1.gnp", 256, 52, Anchor::CenterLeft)->x = 0;
+            MenuParts::image(title, "title_2.gnp", 64, 52, Anchor::CenterLeft)->x = 256;
+            auto ed = MenuParts::image(title, std::string("title_") + std::string(editionName(flavor)) + ".gnp", 89, 52, Anchor::CenterLeft);
             ed->x = flavor == Edition::lite ? 328 : 320;
             ed->name = "titleEdition";
             star(261);
@@ -144,12 +144,12 @@ private:
         insert(grass_);
         grass_->x = screenRight - 30, grass_->y = screenBottom - 30 - lift + 12;
         grass_->rotation = -10;
-        newImageRect(grass_, "grass_planet_big.gnp", 256, 256);
+        MenuParts::image(grass_, "grass_planet_big.gnp", 256, 256);
         const double spots[4][2] = {{-56, -12}, {12, 6}, {0, -56}, {-32, 40}};
         const auto& blossoms = Decorations::blossoms();
         for (const auto& p : spots) {
             const auto& b = blossoms[static_cast<std::size_t>(engine::random(1, static_cast<int>(blossoms.size())) - 1)];
-            auto img = newImageRect(grass_, b.src, b.width, b.height);
+            auto img = MenuParts::image(grass_, b.src, b.width, b.height);
             img->x = p[0], img->y = p[1];
             img->rotation = engine::random(1, 360);
         }
@@ -164,8 +164,8 @@ private:
         play_ = std::make_shared<engine::Group>();
         play_->name = "play";
         insert(play_);
-        playSun_ = newImageRect(play_, "sun_medium.gnp", 96, 96);
-        newImageRect(play_, "icon_play.gnp", 49, 49)->x = 3;
+        playSun_ = MenuParts::image(play_, "sun_medium.gnp", 96, 96);
+        MenuParts::image(play_, "icon_play.gnp", 49, 49)->x = 3;
         play_->x = playCentre_.x, play_->y = playCentre_.y;
 
         // the colour pool: 15 regular colours, each taken once
@@ -183,9 +183,9 @@ private:
         Orbit settings{"settings", nullptr, {}, {0, 75, 150}, {0, 75, 150}, {350, 350, 350}};
         auto audio = moon("a", false, pick(), "", 0, 0);
         audio->name = "audioMoon";
-        audioNote_ = newImageRect(audio, "icon_music_small.gnp", 21, 24);
-        audioSpeaker_ = newImageRect(audio, "icon_speaker_small.gnp", 24, 23);
-        audioCross_ = newImageRect(audio, "icon_cross_small.gnp", 24, 24);
+        audioNote_ = MenuParts::image(audio, "icon_music_small.gnp", 21, 24);
+        audioSpeaker_ = MenuParts::image(audio, "icon_speaker_small.gnp", 24, 23);
+        audioCross_ = MenuParts::image(audio, "icon_cross_small.gnp", 24, 24);
         showAudio(DataManager::settings().audio);
         auto info = moon("b", false, pick(), "icon_info.gnp", 12, 24);
         auto instr = moon("c", false, pick(), "icon_instructions_small.gnp", 16, 24);

@@ -1,5 +1,7 @@
 #include "scripts/menus/MenuCow.h"
 
+#include "scripts/menus/MenuParts.h"
+
 #include "platform/Events.h"
 #include "platform/Random.h"
 #include "scripts/foundation/Helper.h"
@@ -25,9 +27,9 @@ MenuCow::MenuCow(engine::Scope& scope, const engine::GroupPtr& grassPlanet, cons
     figure->name = "cowFigure";
     grass_->insert(figure);
     figure->x = -10, figure->y = -110;
-    auto shadow = newImageRect(figure, "clovo_shadow_big.gnp", 91, 32);
+    auto shadow = MenuParts::image(figure, "clovo_shadow_big.gnp", 91, 32);
     shadow->x = 3, shadow->y = 42, shadow->rotation = -5, shadow->alpha = 0.75;
-    newImageRect(figure, "clovo_body_side_big.gnp", 90, 96);
+    MenuParts::image(figure, "clovo_body_side_big.gnp", 90, 96);
     head = std::make_shared<engine::Group>();
     head->name = "cowHead";
     figure->insert(head);
@@ -35,27 +37,27 @@ MenuCow::MenuCow(engine::Scope& scope, const engine::GroupPtr& grassPlanet, cons
     jaw = std::make_shared<engine::Group>();
     jaw->name = "cowJaw";
     head->insert(jaw);
-    newImageRect(jaw, "clovo_jaw.gnp", 18, 18);
-    auto gl = newImageRect(jaw, "clovo_grass_left.gnp", 12, 9);
+    MenuParts::image(jaw, "clovo_jaw.gnp", 18, 18);
+    auto gl = MenuParts::image(jaw, "clovo_grass_left.gnp", 12, 9);
     gl->x = -8, gl->y = 3;
-    auto gr = newImageRect(jaw, "clovo_grass_right.gnp", 13, 10);
+    auto gr = MenuParts::image(jaw, "clovo_grass_right.gnp", 13, 10);
     gr->x = 8, gr->y = 4;
     jaw->x = 3, jaw->y = 23;
-    auto face = newImageRect(head, "clovo_head_big.gnp", 64, 51);
+    auto face = MenuParts::image(head, "clovo_head_big.gnp", 64, 51);
     face->name = "cowFace";
     if (december) {
-        auto hat = newImageRect(head, "clovo_pointed_hat_big.gnp", 40, 42);
+        auto hat = MenuParts::image(head, "clovo_pointed_hat_big.gnp", 40, 42);
         hat->x = -3, hat->y = -9, hat->name = "cowHat";
-        auto bobble = newImageRect(head, "clovo_bobble_big.gnp", 11, 11);
+        auto bobble = MenuParts::image(head, "clovo_bobble_big.gnp", 11, 11);
         bobble->x = -19, bobble->y = 13;
     }
-    leftPupil = newImageRect(head, "clovo_pupil_big.gnp", 5, 5);
+    leftPupil = MenuParts::image(head, "clovo_pupil_big.gnp", 5, 5);
     leftPupil->x = -10, leftPupil->y = 1;
-    rightPupil = newImageRect(head, "clovo_pupil_big.gnp", 5, 5);
+    rightPupil = MenuParts::image(head, "clovo_pupil_big.gnp", 5, 5);
     rightPupil->x = 10, rightPupil->y = 1;
-    leftLid = newImageRect(head, "clovo_eyelid_big.gnp", 11, 6, Anchor::BottomCenter);
+    leftLid = MenuParts::image(head, "clovo_eyelid_big.gnp", 11, 6, Anchor::BottomCenter);
     leftLid->x = -10, leftLid->y = 1;
-    rightLid = newImageRect(head, "clovo_eyelid_big.gnp", 11, 6, Anchor::BottomCenter);
+    rightLid = MenuParts::image(head, "clovo_eyelid_big.gnp", 11, 6, Anchor::BottomCenter);
     rightLid->x = 10, rightLid->y = 1;
 
     tail = std::make_shared<engine::Group>();
@@ -91,7 +93,7 @@ void MenuCow::buildTail() {
     for (auto& s : segments)
         if (s) s->removeSelf(), s.reset();
     for (int i = 5; i >= 1; --i) { // the tip drawn in front of the others
-        auto s = newImageRect(tail, i == 1 ? "clovo_tail_tip_big.gnp" : "clovo_tail_part_big.gnp", i == 1 ? 8 : 4,
+        auto s = MenuParts::image(tail, i == 1 ? "clovo_tail_tip_big.gnp" : "clovo_tail_part_big.gnp", i == 1 ? 8 : 4,
                               i == 1 ? 11 : 8, Anchor::BottomCenter);
         s->x = 0, s->y = kTipLength + kStep * (i - 1);
         s->name = "cowTail" + std::to_string(i);

@@ -8,6 +8,16 @@
 
 namespace clovo::MenuParts {
 
+std::shared_ptr<engine::Image> image(const engine::GroupPtr& parent, const std::string& name, double w, double h,
+                                     Anchor anchor) {
+    if (auto img = newImageRect(parent, name, w, h, anchor)) return img;
+    auto img = std::make_shared<engine::Image>(Helper::imagePath(name, false), w, h);
+    Helper::applyAnchor(*img, anchor);
+    img->isVisible = false;
+    if (parent) parent->insert(img);
+    return img;
+}
+
 void spinForever(engine::Scope& scope, const engine::DisplayPtr& obj, double degrees, double ms) {
     std::weak_ptr<engine::DisplayObject> weak = obj;
     auto* sc = &scope;
@@ -27,11 +37,11 @@ Dots makeDots(const engine::GroupPtr& parent, int count, int current, double y) 
     d.group->name = "dots";
     parent->insert(d.group);
     for (int k = 1; k <= count; ++k) {
-        newImageRect(d.group, "dot_filling_grey.gnp", 16, 16)->x = 40 * k;
-        auto f = newImageRect(d.group, "dot_filling_white.gnp", 16, 16);
+        image(d.group, "dot_filling_grey.gnp", 16, 16)->x = 40 * k;
+        auto f = image(d.group, "dot_filling_white.gnp", 16, 16);
         f->x = 40 * k;
         f->name = "dotCurrent" + std::to_string(k);
-        auto o = newImageRect(d.group, "dot_outline.gnp", 16, 16);
+        auto o = image(d.group, "dot_outline.gnp", 16, 16);
         o->x = 40 * k;
         d.fillings.push_back(f);
     }
@@ -47,12 +57,12 @@ engine::GroupPtr makeBackButton(const engine::GroupPtr& parent, engine::Scope& s
     parent->insert(g);
     auto spin = std::make_shared<engine::Group>();
     g->insert(spin);
-    auto fill = newImageRect(spin, "regular_planet_small_" + planet + "_filling.gnp", 64, 64);
+    auto fill = image(spin, "regular_planet_small_" + planet + "_filling.gnp", 64, 64);
     const auto& colours = ColorPalette::regularColorsIndexed();
     const auto& c = colours[static_cast<std::size_t>(engine::random(1, static_cast<int>(colours.size()))) - 1];
     fill->setFillColor(static_cast<float>(c.r), static_cast<float>(c.g), static_cast<float>(c.b));
-    newImageRect(spin, "regular_planet_small_" + planet + "_outline.gnp", 64, 64);
-    newImageRect(g, "icon_back.gnp", 39, 29);
+    image(spin, "regular_planet_small_" + planet + "_outline.gnp", 64, 64);
+    image(g, "icon_back.gnp", 39, 29);
     g->x = screenLeft + 32 + 10;
     g->y = screenBottom - 32 - 10;
     spinForever(scope, spin, 360, 40000);
@@ -64,7 +74,7 @@ engine::GroupPtr makeCowbellTotal(const engine::GroupPtr& parent, const FontPtr&
     auto g = std::make_shared<engine::Group>();
     g->name = "cowbellTotal";
     parent->insert(g);
-    newImageRect(g, "cowbell_big.gnp", 28, 32, Anchor::TopCenter);
+    image(g, "cowbell_big.gnp", 28, 32, Anchor::TopCenter);
     auto t = BitMapFonts::newString(g, std::to_string(collected) + "/" + std::to_string(possible), 0, 40,
                                     std::nullopt, TextLayout::left(), font, 0.6, false, Anchor::TopCenter);
     t->name = "cowbellTotalText";

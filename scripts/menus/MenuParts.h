@@ -13,6 +13,11 @@
 
 namespace clovo::MenuParts {
 
+// An image of the given size; when its file is missing (one console line from the
+// helper) an empty image of that size stands in, so a screen never trips over it.
+std::shared_ptr<engine::Image> image(const engine::GroupPtr& parent, const std::string& name, double w, double h,
+                                     Anchor anchor = Anchor::Center);
+
 // Turns obj by `degrees` every `ms`, for ever (through the scene's scope).
 void spinForever(engine::Scope& scope, const engine::DisplayPtr& obj, double degrees, double ms);
 

@@ -7,6 +7,7 @@
 #include "scripts/foundation/Helper.h"
 #include "scripts/kit/BitMapFonts.h"
 #include "scripts/kit/Sound.h"
+#include "scripts/menus/MenuParts.h"
 
 #include <ctime>
 
@@ -124,7 +125,7 @@ engine::GroupPtr showRatingAlert(std::function<void()> done) {
     alert->insert(bubble);
     bubble->x = centerX;
     bubble->y = screenTop + 96 + gy;
-    newImageRect(bubble, "thought_bubble_main_big.gnp", 256, 192);
+    MenuParts::image(bubble, "thought_bubble_main_big.gnp", 256, 192);
     BitMapFonts::newString(bubble, "Rate_Clovo_Drifto", 0, -96 + 30, std::nullopt, TextLayout::centered(),
                            alert->font, std::nullopt, true, Anchor::TopCenter)
         ->name = "ratingTitle";
@@ -147,10 +148,10 @@ engine::GroupPtr showRatingAlert(std::function<void()> done) {
         alert->insert(g);
         g->x = b.x;
         g->y = screenTop + 192 + 32 + 2 * gy;
-        auto img = newImageRect(g, "thought_bubble_main_tiny.gnp", 128, 64);
+        auto img = MenuParts::image(g, "thought_bubble_main_tiny.gnp", 128, 64);
         BitMapFonts::newString(g, b.key, 0, 0, std::nullopt, TextLayout::centered(), alert->font, std::nullopt,
                                true, Anchor::Center);
-        if (img) {
+        {
             img->name = names[i];
             std::weak_ptr<Alert> weak = alert;
             Outcome outcome = b.outcome;

@@ -111,6 +111,10 @@ TEST_F(StartUp, AudioSettingDecidesEffectsAndMusic) {
 
 TEST_F(StartUp, ManagerCleanUpRunsEveryTwoSeconds) {
     boot("full");
+    // on a quiet screen (the main menu keeps making tweens: chewing, turning)
+    h->advance(600);
+    ASSERT_TRUE(h->scenes().switchScene("Info"));
+    h->advance(600);
     auto& m = engine::TweenTimerManager::get();
     auto r = std::make_shared<engine::Rect>(1, 1);
     engine::Stage::get().root()->insert(r);
