@@ -5,6 +5,8 @@
 
 #include "MenuFixture.h"
 
+#include "support/Restore.h"
+
 #include <vector>
 
 #include "platform/Device.h"
@@ -82,6 +84,7 @@ TEST_F(MainMenu, AudioCycleIsSaved) {
 
 TEST_F(MainMenu, CancelledTouchesDoNothing) {
     boot("free");
+    testpaths::Restore android(clovo::platform, clovo::Helper::platformFor("android")); // a store page to open
     openMenu();
     for (const char* name : {"sloganArea", "play", "settingsPlanet", "cowHead"}) {
         SCOPED_TRACE(name);
@@ -96,6 +99,8 @@ TEST_F(MainMenu, CancelledTouchesDoNothing) {
         EXPECT_TRUE(opened.empty());
     }
     EXPECT_DOUBLE_EQ(moonAlpha("audioMoon"), 0);
+    pressOn("sloganArea"); // and one that ends does
+    EXPECT_EQ(opened.size(), 1u);
 }
 
 TEST_F(MainMenu, RatingDialogFirstThenTheMenuStarts) {
