@@ -85,17 +85,25 @@ TEST_F(LevelSelection, SlowDragOfFivePercentPagesAndATapStartsTheLevel) {
     h->advance(600);
     EXPECT_DOUBLE_EQ(h->find("strip")->x, -480);
 
-    // level 10 on page 2: the loading screen, then the level with its numbers as text
-    auto ten = h->find("sun10");
-    auto c = ten->localToContent(32, 32);
-    press(c.x, c.y);
+    // back: the page is saved as it changed, and the screen opens on it again
+    h->pressBack();
+    h->advance(600);
+    EXPECT_EQ(saved()["settings"]["currentLevelSlide"], 2);
+    open("LevelSelection", engine::SceneParams(json{{"galaxyIndex", 1}}));
+    EXPECT_DOUBLE_EQ(h->find("strip")->x, -480);
+    h->drag(200, 150, 230, 150, 30);
+    h->advance(600);
+    EXPECT_DOUBLE_EQ(h->find("strip")->x, 0);
+
+    // level 2: the loading screen, then the level with its numbers as text
+    pressOn("sun2");
     EXPECT_TRUE(clovo::LoadingScreen::get());
     h->advance(400);
     EXPECT_EQ(scene(), "GamePlay");
     json report;
     std::static_pointer_cast<engine::Scene>(h->scenes().currentScene())->report(report);
-    EXPECT_EQ(report["params"], (json{{"galaxyIndex", "1"}, {"levelIndex", "10"}}));
-    EXPECT_EQ(saved()["settings"]["currentLevelSlide"], 2);
+    EXPECT_EQ(report["level"], "1-2");
+    EXPECT_EQ(saved()["settings"]["currentLevelSlide"], 1);
 }
 
 TEST_F(LevelSelection, FirstLevelOfTheFirstGalaxyOpensTheIntroEveryTime) {
