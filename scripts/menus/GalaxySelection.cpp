@@ -32,7 +32,11 @@ class Screen : public engine::Scene {
 public:
     explicit Screen(engine::SceneParams params) : params_(std::move(params)) {}
 
-    void report(nlohmann::json& out) const override { out["slide"] = strip_ ? strip_->current() + 1 : 0; }
+    // The slide shown and the record the screen was opened with.
+    void report(nlohmann::json& out) const override {
+        out["slide"] = strip_ ? strip_->current() + 1 : 0;
+        out["params"] = params_.values;
+    }
 
     void build() {
         engine::Input::get().setMultitouch(false);

@@ -32,9 +32,11 @@ struct LevelButton {
 
 class Screen : public engine::Scene {
 public:
-    explicit Screen(int galaxy) : galaxy_(galaxy) {}
+    Screen(int galaxy, engine::SceneParams params) : galaxy_(galaxy), params_(std::move(params)) {}
 
+    // The galaxy and page shown, and the record the screen was opened with.
     void report(nlohmann::json& out) const override {
+        out["params"] = params_.values;
         out["galaxyIndex"] = galaxy_;
         out["page"] = strip_ ? strip_->current() + 1 : 0;
     }
@@ -220,6 +222,7 @@ private:
     }
 
     int galaxy_;
+    engine::SceneParams params_;
     int levelCount_ = 0, pages_ = 1, enteredSlide_ = 1;
     bool adverts_ = false, input_ = true, backPressed_ = false;
     FontPtr font_;
@@ -242,7 +245,7 @@ int galaxyIndexOf(const engine::SceneParams& params, int galaxies) {
 engine::GroupPtr create(const engine::SceneParams& params) {
     int galaxies = static_cast<int>(DataManager::galaxies().size());
     if (galaxies == 0) return nullptr;
-    auto s = std::make_shared<Screen>(galaxyIndexOf(params, galaxies));
+    auto s = std::make_shared<Screen>(galaxyIndexOf(params, galaxies), params);
     s->name = "LevelSelection";
     s->build();
     return s;
