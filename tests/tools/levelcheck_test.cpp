@@ -107,10 +107,10 @@ TEST_F(LevelcheckTest, EachProblemGivesOneLineNamingFileAndObject) {
         // The goal and the bells.
         {"two_goals", level(kGoalAndBells + R"(<grassPlanet x="500" y="500"/>)"), {"2 grassPlanets (a level has exactly one)"}},
         {"no_goal", level(R"(<cowBell x="400" y="100"/><cowBell x="500" y="100"/><cowBell x="600" y="100"/>)"),
-         {"0 grassPlanets"}},
+         {"no grassPlanet (a level needs its goal)"}},
         {"two_bells", level(R"(<grassPlanet x="850" y="300"/><cowBell x="400" y="100"/><cowBell x="500" y="100"/>)"),
          {"2 cowBells (a level has exactly three)"}},
-        {"four_bells", level(kGoalAndBells + R"(<cowBell x="700" y="100"/>)"), {"4 cowBells"}},
+        {"four_bells", level(kGoalAndBells + R"(<cowBell x="700" y="100"/>)"), {"4 cowBell elements (at most 3)"}},
         // Bounds, with the object's radius, its rings and its moons.
         {"planet_over_edge", level(kGoalAndBells + R"(<bigRegularPlanet x="30" y="300"/>)"),
          {"bigRegularPlanet at (30, 300) reaches 64 from its centre, outside the level's bounds (960 x 640)"}},
