@@ -12,6 +12,7 @@
 #include "scripts/foundation/Scenes.h"
 #include "scripts/kit/LoadingScreen.h"
 #include "scripts/kit/Sound.h"
+#include "scripts/level/LevelEnd.h"
 #include "scripts/level/TutorialStandIn.h"
 #include "scripts/services/Achievements.h"
 #include "scripts/services/AdNetwork.h"
@@ -27,7 +28,6 @@ namespace {
 
 LevelRun g_run;
 std::function<void(const TraceRow&)> g_trace;
-std::function<void(GamePlay&)> g_levelEnd;
 
 double now() { return engine::Clock::get().now(); }
 
@@ -307,6 +307,7 @@ void GamePlay::showTutorial(std::optional<int> first, std::optional<int> last, s
 
 void GamePlay::startPlay() {
     if (!backKey_) installPlayBackKey();
+    if (AdNetwork::isActive()) AdNetwork::hideBanner();
     if (settings_.audio != AudioSetting::off) Sound::unmute();
     previousFrameTime_ = now();
     auto& camera = Camera::get();
@@ -611,6 +612,7 @@ void GamePlay::restartLevel() {
 void GamePlay::leaveLevel(std::function<void()> continuation) {
     removeBackKey();
     Sound::cancelAll();
+    if (levelEnd) levelEnd->stop();
     engine::TweenTimerManager::get().cancelAll();
     if (continuation) continuation();
     if (!levelRestart_) Camera::get().saveZoomFactor();
@@ -639,6 +641,8 @@ void GamePlay::onGrassPlanetReached() {
     levelEnd_ = now();
     stopPlay();
     Sound::cancelAll();
+    // The display's buttons rest from now on (also under a full-screen advert).
+    hud_.setButtonsActive(false);
     updateRun();
     g_run.outcome = "won";
     finishLevel();
@@ -647,13 +651,22 @@ void GamePlay::onGrassPlanetReached() {
 // ---------------------------------------------------------------- leaving the level
 // The next target and the navigation until the level end's shared actions take them over.
 
+levelend::Navigation GamePlay::navigation() {
+    levelend::Navigation nav;
+    nav.galaxy = std::atoi(galaxy_.c_str());
+    nav.level = std::atoi(levelText_.c_str());
+    nav.settings = &settings_;
+    nav.galaxies = &galaxies_;
+    nav.sceneGroup = std::static_pointer_cast<engine::Group>(shared_from_this());
+    std::weak_ptr<GamePlay> wself = std::static_pointer_cast<GamePlay>(shared_from_this());
+    nav.leaveLevel = [wself](std::function<void()> continuation) {
+        if (auto s = wself.lock()) s->leaveLevel(std::move(continuation));
+    };
+    return nav;
+}
+
 bool GamePlay::nextTargetOpen() const {
-    int g = std::atoi(galaxy_.c_str()), l = std::atoi(levelText_.c_str());
-    if (g < 1 || g > static_cast<int>(galaxies_.size())) return false;
-    const auto& galaxy = galaxies_[g - 1];
-    if (l < static_cast<int>(galaxy.levels.size())) return galaxy.levels[l].unlocked;
-    if (g < static_cast<int>(galaxies_.size()) && !galaxies_[g].levels.empty()) return galaxies_[g].unlocked;
-    return true;
+    return levelend::nextTarget(galaxies_, std::atoi(galaxy_.c_str()), std::atoi(levelText_.c_str())).open;
 }
 
 void GamePlay::markLeft() {
@@ -663,80 +676,40 @@ void GamePlay::markLeft() {
 
 void GamePlay::goHome() {
     markLeft();
-    leaveLevel([] { engine::SceneManager::get().switchScene("MainMenu", engine::SceneEffect::Crossfade); });
+    levelend::goHome(navigation());
 }
 
 void GamePlay::goLevelSelection() {
     markLeft();
     playButtonClick(true);
-    int g = std::atoi(galaxy_.c_str()), l = std::atoi(levelText_.c_str());
-    engine::SceneParams p;
-    p.set("galaxyIndex", g);
-    if (g >= 1 && g <= static_cast<int>(galaxies_.size())) {
-        auto& galaxy = galaxies_[g - 1];
-        nlohmann::json levels = nlohmann::json::array();
-        for (const auto& lv : galaxy.levels) levels.push_back(lv);
-        p.set("levels", levels);
-        if (l >= 1 && l <= static_cast<int>(galaxy.levels.size())) {
-            auto slide = galaxy.levels[l - 1].onSlide;
-            if (slide && *slide != settings_.currentLevelSlide) {
-                Settings st = DataManager::settings();
-                st.currentLevelSlide = *slide;
-                DataManager::setData(st);
-                settings_ = st;
-            }
-        }
-    }
-    leaveLevel([p] { engine::SceneManager::get().switchScene(p, "LevelSelection", engine::SceneEffect::Crossfade); });
+    levelend::goLevelSelection(navigation());
 }
 
 void GamePlay::goNext() {
     markLeft();
-    int g = std::atoi(galaxy_.c_str()), l = std::atoi(levelText_.c_str());
-    if (g < 1 || g > static_cast<int>(galaxies_.size())) return;
-    const auto& galaxy = galaxies_[g - 1];
-    Settings st = DataManager::settings();
-    if (l < static_cast<int>(galaxy.levels.size())) {
-        auto slide = galaxy.levels[l].onSlide;
-        if (slide && *slide != st.currentLevelSlide) {
-            st.currentLevelSlide = *slide;
-            DataManager::setData(st);
-        }
-        engine::SceneParams p;
-        p.set("galaxyIndex", galaxy_);
-        p.set("levelIndex", std::to_string(l + 1));
-        leaveLevel([this, p] {
-            LoadingScreen::create();
-            if (auto loading = LoadingScreen::get()) {
-                loading->alpha = 0;
-                engine::tween::to(loading, {{engine::Prop::Alpha, 1}}, {.time = kLoadingFadeMs});
-            }
-            engine::tween::to(shared_from_this(), {{engine::Prop::Alpha, 0}},
-                              {.time = kLoadingFadeMs, .onComplete = [p] {
-                                   engine::SceneManager::get().switchScene(p, "GamePlay");
-                               }});
-        });
-    } else if (g < static_cast<int>(galaxies_.size()) && !galaxies_[g].levels.empty()) {
-        st.currentLevelSlide = 1;
-        st.currentGalaxySlide = g + 1;
-        DataManager::setData(st);
-        engine::SceneParams p;
-        p.set("moveToSlide", g + 1);
-        leaveLevel([p] { engine::SceneManager::get().switchScene(p, "GalaxySelection", engine::SceneEffect::Crossfade); });
-    } else {
-        if (g < static_cast<int>(galaxies_.size())) {
-            st.currentLevelSlide = 1;
-            st.currentGalaxySlide = g + 1;
-            DataManager::setData(st);
-        }
-        leaveLevel([] { engine::SceneManager::get().switchScene("Outro", engine::SceneEffect::Fade); });
-    }
+    levelend::goNext(navigation());
 }
 
 void GamePlay::finishLevel() {
-    if (g_levelEnd) g_levelEnd(*this);
+    LevelEndScene scene;
+    scene.nav = navigation();
+    scene.cowbells = hud_.count;
+    scene.levelTimeMs = clockStart_ && levelEnd_ ? *levelEnd_ - *clockStart_ : 0;
+    scene.meterLeft = darkMatter_ ? darkMatter_->capacity : 1;
+    scene.darkMatterDisabled = level_.disableDarkMatter;
+    scene.resultsLayer = resultsLayer_;
+    std::weak_ptr<GamePlay> wself = std::static_pointer_cast<GamePlay>(shared_from_this());
+    scene.restartLevel = [wself] {
+        if (auto s = wself.lock()) s->restartLevel();
+    };
+    scene.removeBackKey = [wself] {
+        if (auto s = wself.lock()) s->removeBackKey();
+    };
+    scene.setBackKey = [wself](std::function<void()> onRelease) {
+        if (auto s = wself.lock()) s->setBackKey(std::move(onRelease));
+    };
+    levelEnd = LevelEnd::start(std::move(scene));
+    g_run.score = levelEnd->score().total;
 }
-
-void GamePlay::setLevelEnd(std::function<void(GamePlay&)> levelEnd) { g_levelEnd = std::move(levelEnd); }
 
 } // namespace clovo

@@ -28,6 +28,7 @@
 #include "platform/Timer.h"
 #include "scripts/kit/BitMapFonts.h"
 #include "scripts/level/Hud.h"
+#include "scripts/level/LevelEnd.h"
 #include "scripts/level/LevelLoader.h"
 #include "scripts/level/PauseMenu.h"
 #include "scripts/world/Broom.h"
@@ -138,9 +139,6 @@ class GamePlay : public engine::Scene {
     static void reportRun(nlohmann::json& out);
     // Called once per played frame with the cow's state (--trace); empty: nothing.
     static void setTrace(std::function<void(const TraceRow&)> trace);
-    // What follows a win (the level end: score, records, results screen); runs right
-    // after play has stopped.
-    static void setLevelEnd(std::function<void(GamePlay&)> levelEnd);
     // Forgets the run record and the trace (tests, the run-wide reset).
     static void reset();
 
@@ -160,6 +158,7 @@ class GamePlay : public engine::Scene {
     PauseMenu::Actions pauseActions();
     bool nextTargetOpen() const;
     void finishLevel();
+    levelend::Navigation navigation();
     void markLeft();
     void goHome();
     void goLevelSelection();
@@ -190,6 +189,7 @@ class GamePlay : public engine::Scene {
     engine::GroupPtr hudGroup_, tutorialLayer_, pauseLayer_, resultsLayer_;
     Hud hud_;
     PauseMenu pauseMenu_;
+    std::shared_ptr<LevelEnd> levelEnd; // after a win
 
     bool running_ = false;
     bool restartInProgress_ = false;

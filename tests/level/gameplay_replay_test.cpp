@@ -4,6 +4,7 @@
 
 #include <sys/wait.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -59,6 +60,10 @@ TEST(LevelReplay, TheRecordedWinOfLevelOneReplaysToTheSameReport) {
     EXPECT_EQ(report["launched"], true);
     EXPECT_EQ(report["restarts"], 0);
     EXPECT_EQ(report["meterLeft"], 1.0);
+    // 3 bells, the time points of a few seconds, a full meter: 3000 + 50 x (60 - t) + 3000.
+    ASSERT_TRUE(report["score"].is_number());
+    const double t = std::round(report["levelTimeMs"].get<double>() / 1000);
+    EXPECT_EQ(report["score"].get<double>(), 6000 + 50 * (60 - t));
     ASSERT_TRUE(report["levelTimeMs"].is_number());
     EXPECT_GT(report["levelTimeMs"].get<double>(), 1000);
     // The trace: a header and one line a played frame; the cow rests, then flies right.
