@@ -6,6 +6,7 @@
 #include "platform/Log.h"
 #include "platform/Xml.h"
 
+#include <sstream>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -82,6 +83,28 @@ std::map<int, FlareDescription> flares(const Element& e) {
 }
 
 LevelPoint point(const Element& e) { return {number(e, "x").value_or(0), number(e, "y").value_or(0)}; }
+
+std::string where(const Element& e) {
+    auto txt = [](double v) {
+        std::ostringstream o;
+        o << v;
+        return o.str();
+    };
+    LevelPoint p = point(e);
+    return "\"" + e.name + "\" at (" + txt(p.x) + ", " + txt(p.y) + ")";
+}
+
+// A flare without a reach or an interval would make a bubble (with its body) every
+// frame: what is missing or 0, or an empty answer when the flares are playable.
+std::string flareProblem(const std::map<int, FlareDescription>& flares) {
+    for (const auto& [n, f] : flares) {
+        std::string name = "flare " + std::to_string(n);
+        if (!f.magnitude || *f.magnitude <= 0) return name + " has no magnitude (absent or not above 0)";
+        if (!f.intensity || *f.intensity < 0) return name + " has no intensity (absent or below 0)";
+        if (!f.interval || *f.interval <= 0) return name + " has no interval (absent or not above 0)";
+    }
+    return {};
+}
 
 LevelData failure(const std::string& file, const std::string& problem) {
     engine::log("Level file \"" + file + "\": " + problem);
@@ -174,6 +197,8 @@ LevelData parse(const std::string& xmlText, const std::string& file) {
                 if (p.cls.empty()) return failure(file, "sun \"" + n + "\" has no size class in its name");
                 p.rotationalSpeed = number(e, "sunSpeed");
                 p.flares = flares(e);
+                if (std::string problem = flareProblem(p.flares); !problem.empty())
+                    return failure(file, "sun " + where(e) + ": " + problem);
                 out.soundUse[Sfx::impact_sun] = true;
                 if (!p.flares.empty()) out.soundUse[Sfx::eruption] = true;
             } else if (n == "blackHole") {
@@ -205,6 +230,10 @@ LevelData parse(const std::string& xmlText, const std::string& file) {
                     s.number = number(e, "swarmNumber");
                     s.spread = number(e, "swarmSpread");
                     s.delay = number(e, "swarmDelay");
+                    // An endless swarm without a pause would spawn an asteroid every frame.
+                    if (s.number.value_or(0) == 0 && s.interval[0].value_or(0) <= 0)
+                        return failure(file, "asteroid swarm " + where(e) +
+                                                 ": endless (swarmNumber 0 or absent) with no swarmInterval1 above 0");
                     p.swarm = s;
                 }
                 out.soundUse[Sfx::impact_asteroid] = out.soundUse[Sfx::impact_regular] = true;

@@ -4,8 +4,11 @@
 #include "platform/RunState.h"
 #include "scripts/foundation/Helper.h"
 #include "scripts/kit/ColorPalette.h"
+#include "scripts/world/Asteroid.h"
 #include "scripts/world/Goals.h"
+#include "scripts/world/Holes.h"
 #include "scripts/world/Planets.h"
+#include "scripts/world/Sun.h"
 
 #include <algorithm>
 
@@ -14,6 +17,8 @@ namespace clovo::Magrathea {
 namespace {
 
 std::vector<std::string> g_wormHolePool;
+std::vector<std::string> g_wormHoleDrawn; // in the order drawn; reused so once the pool is empty
+std::size_t g_wormHoleReused = 0;
 long g_asteroidCounter = 1;
 
 void tint(engine::DisplayObject& o, const ColorRecord& c) {
@@ -42,6 +47,35 @@ const std::map<ObjectType, Builder>& builders() {
              pp.moons = p.moons;
              pp.rings = p.rings;
              Planets::build(w, pp);
+             return std::shared_ptr<SpaceObject>();
+         }},
+        {ObjectType::Sun,
+         [](WorldGroup& w, const ObjectDescription::Params& p, double, double, std::function<void()>) {
+             engine::Point pos = at(p);
+             Suns::build(w, {pos.x, pos.y, sizeClassFrom(p.cls, SizeClass::Medium), p.rotationalSpeed, Suns::flaresOf(p)});
+             return std::shared_ptr<SpaceObject>();
+         }},
+        {ObjectType::BlackHole,
+         [](WorldGroup& w, const ObjectDescription::Params& p, double, double, std::function<void()>) {
+             engine::Point pos = at(p);
+             Holes::buildBlackHole(w, pos.x, pos.y, p.rotationalSpeed);
+             return std::shared_ptr<SpaceObject>();
+         }},
+        {ObjectType::WhiteHole,
+         [](WorldGroup& w, const ObjectDescription::Params& p, double, double, std::function<void()>) {
+             engine::Point pos = at(p);
+             Holes::buildWhiteHole(w, pos.x, pos.y, p.rotationalSpeed);
+             return std::shared_ptr<SpaceObject>();
+         }},
+        {ObjectType::WormHole,
+         [](WorldGroup& w, const ObjectDescription::Params& p, double, double, std::function<void()>) {
+             if (p.pos.size() < 2) return std::shared_ptr<SpaceObject>();
+             Holes::buildWormHole(w, p.pos[0].x, p.pos[0].y, p.pos[1].x, p.pos[1].y, p.rotationalSpeed);
+             return std::shared_ptr<SpaceObject>();
+         }},
+        {ObjectType::Asteroid,
+         [](WorldGroup& w, const ObjectDescription::Params& p, double W, double H, std::function<void()>) {
+             Asteroids::build(w, p, W, H);
              return std::shared_ptr<SpaceObject>();
          }},
         {ObjectType::CowBell,
@@ -78,13 +112,21 @@ std::string randomRegularColor() {
     return names[static_cast<std::size_t>(engine::random(1, static_cast<int>(names.size())) - 1)];
 }
 
-void setupWormHoleClasses() { g_wormHolePool = regularColorNames(); }
+void setupWormHoleClasses() {
+    g_wormHolePool = regularColorNames();
+    g_wormHoleDrawn.clear();
+    g_wormHoleReused = 0;
+}
 
 std::optional<std::string> drawWormHoleColor() {
-    if (g_wormHolePool.empty()) return std::nullopt;
+    if (g_wormHolePool.empty()) {
+        if (g_wormHoleDrawn.empty()) return std::nullopt;
+        return g_wormHoleDrawn[g_wormHoleReused++ % g_wormHoleDrawn.size()];
+    }
     std::size_t i = static_cast<std::size_t>(engine::random(1, static_cast<int>(g_wormHolePool.size())) - 1);
     std::string c = g_wormHolePool[i];
     g_wormHolePool.erase(g_wormHolePool.begin() + static_cast<long>(i));
+    g_wormHoleDrawn.push_back(c);
     return c;
 }
 
@@ -92,6 +134,8 @@ std::string nextAsteroidID() { return "asteroid" + std::to_string(g_asteroidCoun
 
 void reset() {
     g_wormHolePool.clear();
+    g_wormHoleDrawn.clear();
+    g_wormHoleReused = 0;
     g_asteroidCounter = 1;
 }
 

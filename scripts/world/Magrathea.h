@@ -5,7 +5,8 @@
 // the world group.
 //
 // Kinds built here: planets (rock, rubber, gas; with moons and rings), cowbells and the
-// grass planet. Further kinds slot into the dispatch table of Magrathea.cpp.
+// grass planet; suns (Sun), holes and wormholes (Holes) and asteroids (Asteroid) have
+// their own modules. Further kinds slot into the dispatch table of Magrathea.cpp.
 
 #include "scripts/level/LevelLoader.h"
 #include "scripts/world/Catalogue.h"
@@ -35,7 +36,8 @@ const Catalogue& objects();
 
 // Refills the wormhole colour pool (once before a level's objects are built).
 void setupWormHoleClasses();
-// Draws a wormhole pair's colour from the pool (nothing once all 19 are used).
+// Draws a wormhole pair's colour from the pool; once all 19 are drawn, the drawn colours
+// come round again in the order they were drawn (nothing before a refill).
 std::optional<std::string> drawWormHoleColor();
 
 // Builds one described object into the world group. The callback is the cowbell's

@@ -89,15 +89,22 @@ TEST_F(WorldTest, BuiltObjectsCarryMassSpinAndBody) {
     EXPECT_EQ(world->numChildren(), before);
 }
 
-TEST_F(WorldTest, WormHoleColoursAreNeverShared) {
+// The 19 colours go to 19 pairs; a 20th pair and on reuse them in the order they were drawn.
+TEST_F(WorldTest, WormHoleColoursAreNeverSharedUntilThePoolIsEmpty) {
     Magrathea::setupWormHoleClasses();
     std::set<std::string> seen;
+    std::vector<std::string> order;
     for (int i = 0; i < 19; ++i) {
         auto c = Magrathea::drawWormHoleColor();
         ASSERT_TRUE(c);
         EXPECT_TRUE(seen.insert(*c).second);
+        order.push_back(*c);
     }
-    EXPECT_FALSE(Magrathea::drawWormHoleColor());
+    for (int i = 0; i < 21; ++i) {
+        auto c = Magrathea::drawWormHoleColor();
+        ASSERT_TRUE(c) << "pair " << 20 + i;
+        EXPECT_EQ(*c, order[static_cast<std::size_t>(i % 19)]) << "pair " << 20 + i;
+    }
     EXPECT_EQ(Magrathea::nextAsteroidID(), "asteroid1");
     EXPECT_EQ(Magrathea::nextAsteroidID(), "asteroid2");
 }
