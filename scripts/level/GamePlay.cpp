@@ -18,6 +18,7 @@
 #include "scripts/services/AdNetwork.h"
 #include "scripts/view/Camera.h"
 #include "scripts/view/Particles.h"
+#include "scripts/world/Asteroid.h"
 #include "scripts/world/Gravity.h"
 
 #include <cmath>
@@ -374,7 +375,9 @@ bool GamePlay::onFrame(engine::Event& e) {
         if (auto m = w.lock()) movers.push_back(m);
     for (auto& m : movers) {
         m->setGravity(computeGravity(*m));
-        m->forceStep(f);
+        // The asteroid's own update: the level-bounds rule, then the force step.
+        if (auto a = std::dynamic_pointer_cast<Asteroid>(m)) a->update(f);
+        else m->forceStep(f);
     }
 
     // 5. Held dark matter under the finger.

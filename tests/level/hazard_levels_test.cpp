@@ -10,7 +10,8 @@ using namespace clovo;
 
 namespace {
 std::string level(const std::string& objects) {
-    return "<level><width>2000</width><height>1000</height><galaxy>" + objects + "</galaxy></level>";
+    return "<level><width>2000</width><height>1000</height><galaxy><grassPlanet x=\"1800\" y=\"800\"/>" + objects +
+           "</galaxy></level>";
 }
 const std::string kFlare = "flare1=\"true\" flare1Angle1=\"90\"";
 } // namespace
