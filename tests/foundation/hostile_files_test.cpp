@@ -396,7 +396,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, HostileFiles, ::testing::ValuesIn(kCases),
 namespace {
 
 // The largest valid record among the save fixtures, read as the start reads it (file, depth
-// check, parse) and merged: the median of 21 reads stays under 5 ms.
+// check, parse) and merged: the median of 21 reads stays under 5 ms. The sanitizers'
+// instrumentation makes parsing a few times slower; there the bound only catches a read that
+// has gone badly wrong (quadratic merging, the file read more than once).
 TEST(SaveRecordReading, LargestShippedRecordReadsUnder5ms) {
     fs::path largest;
     for (const auto& e : fs::directory_iterator(testpaths::fixtures() / "save")) {
@@ -420,7 +422,7 @@ TEST(SaveRecordReading, LargestShippedRecordReadsUnder5ms) {
     std::sort(ms.begin(), ms.end());
     std::cout << largest.filename().string() << " (" << fs::file_size(largest) << " bytes): read and merged in "
               << ms[10] << " ms (median of 21)\n";
-    EXPECT_LT(ms[10], 5.0);
+    EXPECT_LT(ms[10], kSanitized ? 25.0 : 5.0);
     fs::remove_all(docs);
 }
 
