@@ -174,7 +174,9 @@ TEST_F(MainMenu, TailStretchesAndFartsAtFullStretch) {
     h->touchEnded(root.x, root.y - 60);
     h->advance(200);
     EXPECT_TRUE(h->find("cowTail5")) << "a fresh tail swings again";
-    auto ach = clovo::DataManager::achievements().find("grp.pull_my_tail");
+    // achievements() hands out a copy: keep it while its entry is read.
+    const auto achievements = clovo::DataManager::achievements();
+    auto ach = achievements.find("grp.pull_my_tail");
     ASSERT_TRUE(ach);
     EXPECT_EQ(ach->score, 1);
 }
