@@ -54,7 +54,7 @@ void throwBubble(const FlarePtr& f) {
     double px = f->cx + f->a * std::cos(d), py = f->cy + f->a * std::sin(d);
     auto bubble = makePart(*world, px, py, s);
     sun->toFront();
-    double life = f->spec.magnitude * 10;
+    double life = f->flareData.magnitude * 10;
     double fade = 0.2 * life;
     double t = toRadians(f->direction + engine::random(-5, 5));
     auto& mgr = engine::TweenTimerManager::get();
@@ -71,12 +71,12 @@ void throwBubble(const FlarePtr& f) {
     out.time = fade;
     mgr.to(bubble, {{engine::Prop::Alpha, 0}}, out);
 
-    if (++f->count != f->spec.intensity) return;
+    if (++f->count != f->flareData.intensity) return;
     if (f->sound) Sound::stop(Sfx::eruption, *f->sound);
     f->sound.reset();
     f->count = 0;
     std::weak_ptr<Sun::Flare> wf = f;
-    mgr.performWithDelay(0.1 * f->spec.interval, [wf] {
+    mgr.performWithDelay(0.1 * f->flareData.interval, [wf] {
         if (auto fl = wf.lock()) cycle(fl);
     });
 }
@@ -85,7 +85,7 @@ void erupt(const FlarePtr& f) {
     f->sound = Sound::play(Sfx::eruption, {.volume = kEruptionVolume, .loops = -1});
     if (f->head) f->head->x = f->cx, f->head->y = f->cy;
     throwBubble(f);
-    int k = f->spec.intensity;
+    int k = f->flareData.intensity;
     if (k == 1) return;
     std::weak_ptr<Sun::Flare> wf = f;
     f->stream = engine::TweenTimerManager::get().performWithDelay(
@@ -97,10 +97,10 @@ void erupt(const FlarePtr& f) {
 }
 
 void cycle(const FlarePtr& f) {
-    if (f->spec.directions.empty()) {
+    if (f->flareData.directions.empty()) {
         f->direction = engine::random(0, 360);
     } else {
-        f->direction = f->spec.directions[f->nextDirection % f->spec.directions.size()];
+        f->direction = f->flareData.directions[f->nextDirection % f->flareData.directions.size()];
         ++f->nextDirection;
     }
     ++f->eruptions;
@@ -110,7 +110,7 @@ void cycle(const FlarePtr& f) {
     f->head->x = f->cx + f->a * std::cos(d), f->head->y = f->cy + f->a * std::sin(d);
     std::weak_ptr<Sun::Flare> wf = f;
     engine::TweenOptions o;
-    o.time = 0.9 * f->spec.interval;
+    o.time = 0.9 * f->flareData.interval;
     o.easing = engine::easing::inOutQuad;
     o.onComplete = [wf] {
         if (auto fl = wf.lock()) erupt(fl);
@@ -129,24 +129,24 @@ std::optional<double> Sun::cycleLength(const FlareSpec& s) {
     return 0.9 * s.interval + (s.intensity - 1) * kBubbleStepMs + 0.1 * s.interval;
 }
 
-void Sun::addFlare(const FlareSpec& spec) {
+void Sun::addFlare(const FlareSpec& flareData) {
     auto w = world.lock();
     if (!w) return;
     auto f = std::make_shared<Flare>();
     f->sun = std::static_pointer_cast<Sun>(selfPtr());
     f->world = w;
-    f->spec = spec;
+    f->flareData = flareData;
     f->cx = x, f->cy = y;
     double r0 = radius - 8;
     f->a = r0 - kPartRadius;
     f->b = r0;
-    f->c = f->a + spec.magnitude;
+    f->c = f->a + flareData.magnitude;
     f->head = makePart(*w, x, y, 1);
     toFront(); // the head rests under the sun
     flares.push_back(f);
     std::weak_ptr<Flare> wf = f;
-    if (spec.delay) {
-        engine::TweenTimerManager::get().performWithDelay(*spec.delay, [wf] {
+    if (flareData.delay) {
+        engine::TweenTimerManager::get().performWithDelay(*flareData.delay, [wf] {
             if (auto fl = wf.lock()) cycle(fl);
         });
     } else {

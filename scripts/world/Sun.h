@@ -33,7 +33,7 @@ class Sun : public SpaceObject {
     struct Flare {
         std::weak_ptr<Sun> sun;
         std::weak_ptr<WorldGroup> world;
-        FlareSpec spec;
+        FlareSpec flareData;
         std::shared_ptr<FlarePart> head;
         double cx = 0, cy = 0;     // the sun's centre when the flare started
         double a = 0, b = 0, c = 0; // birth radius, head's end radius, reach
@@ -48,10 +48,10 @@ class Sun : public SpaceObject {
     std::weak_ptr<WorldGroup> world;
 
     // Starts one flare (the head rests under the sun until its first eruption).
-    void addFlare(const FlareSpec& spec);
+    void addFlare(const FlareSpec& flareData);
 
     // One cycle's length: 0.9 T + (k - 1) x 100 ms + 0.1 T; nothing for an endless flare.
-    static std::optional<double> cycleLength(const FlareSpec& spec);
+    static std::optional<double> cycleLength(const FlareSpec& flareData);
     static constexpr double kBubbleStepMs = 100;
 
   protected:
