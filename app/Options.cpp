@@ -274,7 +274,10 @@ Usage: clovo [options]
                           FRAME down|move|up ID X Y, FRAME cancel ID, FRAME tap X Y COUNT,
                           FRAME key NAME (pressed and released), FRAME suspend|resume;
                         FRAME counts from 0, X and Y are content units of the landscape
-                        screen (480 x 320 and more), '#' starts a comment
+                        screen (480 x 320 and more), '#' starts a comment; a
+                        --headless run without --frames quits once the script has
+                        ended and the level has ended (won, lost or left), or 90 s
+                        after the script's last event
   --record FILE         write the player's input to FILE in the same form (turns on
                         --fixed-step; the first line names the options to replay it)
   --report FILE         at exit, write a JSON object about the run to FILE: frames,

@@ -87,4 +87,29 @@ bool writeReport(const std::string& path, std::string& error) {
     return true;
 }
 
+std::uint64_t lastScriptFrame(const engine::InputScript& script) {
+    return script.events.empty() ? 0 : script.events.back().frame;
+}
+
+bool levelRunOver() {
+    const LevelRun& r = GamePlay::run();
+    if (!r.active) return false;
+    if (r.empty) return true;
+    if (r.outcome == "won") return r.score.has_value();
+    return r.outcome == "lost" || r.outcome == "restarted" || r.outcome == "quit";
+}
+
+bool scriptRunFinished(std::uint64_t frames, std::uint64_t lastEventFrame) {
+    if (frames <= lastEventFrame) return false;
+    return levelRunOver() || frames - lastEventFrame > kScriptTailFrames;
+}
+
+engine::Subscription quitWhenScriptEnds(std::uint64_t lastEventFrame) {
+    return engine::Runtime::addEventListener("enterFrame", [lastEventFrame](engine::Event&) {
+        auto& app = engine::App::get();
+        if (scriptRunFinished(app.frameCount(), lastEventFrame)) app.quit(0);
+        return false;
+    });
+}
+
 } // namespace clovo::play

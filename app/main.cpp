@@ -80,6 +80,9 @@ int main(int argc, char** argv) {
         }
         app.setInputRecorder([&recorder](const engine::InputEvent& e) { recorder.write(e); });
     }
+    // A headless replay without --frames ends with its level (app/Play.h).
+    engine::Subscription scriptEnd;
+    if (script && cfg.headless && cfg.frames == 0) scriptEnd = clovo::play::quitWhenScriptEnds(clovo::play::lastScriptFrame(*script));
     if (script) app.setInputScript(std::move(*script));
     std::ofstream trace;
     if (!options.traceFile.empty()) {

@@ -71,7 +71,10 @@ bool App::init(const RuntimeConfig& cfg) {
     Files::setResourceDir(config_.resourcesDir);
     Files::setDocumentsDir(config_.documentsDir);
 
-    Clock::get().setMode(config_.fixedStep ? Clock::Mode::Virtual : Clock::Mode::Real);
+    // A fixed-step run's clock starts at 0 whatever time passed before it: every time the
+    // run sees (and every frame's duration, down to the last bit) is the same on a replay.
+    if (config_.fixedStep) Clock::get().reset();
+    else Clock::get().setMode(Clock::Mode::Real);
     if (config_.seed)
         seedRandom(*config_.seed);
     else

@@ -33,9 +33,9 @@ public:
         auto sky = newRect(self, screenLeft, screenTop, screenWidth, screenHeight);
         sky->setFillColor(0.04f, 0.05f, 0.12f);
         for (int i = 0; i < 70; ++i) {
-            auto s = newCircle(self, engine::random() * screenWidth, engine::random() * screenHeight,
-                               0.4 + engine::random() * 1.1);
-            s->setFillColor(1, 1, 0.9f, 0.4f + 0.6f * static_cast<float>(engine::random()));
+            auto s = newCircle(self, engine::looks::random() * screenWidth, engine::looks::random() * screenHeight,
+                               0.4 + engine::looks::random() * 1.1);
+            s->setFillColor(1, 1, 0.9f, 0.4f + 0.6f * static_cast<float>(engine::looks::random()));
         }
         engine::Color c = colourFor(name_);
         auto planet = newCircle(self, centerX, centerY, 60);

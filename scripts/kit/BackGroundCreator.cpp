@@ -35,9 +35,9 @@ void twinkle(const std::weak_ptr<engine::DisplayObject>& layer, int minMs, int m
     auto l = layer.lock();
     if (!l) return;
     engine::TweenOptions o;
-    o.time = engine::random(minMs, maxMs);
+    o.time = engine::looks::random(minMs, maxMs);
     o.onComplete = [layer, minMs, maxMs] { twinkle(layer, minMs, maxMs); };
-    engine::TweenTimerManager::get().to(l, {{engine::Prop::Alpha, engine::random(35, 100) / 100.0}}, o);
+    engine::TweenTimerManager::get().to(l, {{engine::Prop::Alpha, engine::looks::random(35, 100) / 100.0}}, o);
 }
 
 void place(const std::shared_ptr<engine::Image>& img, double x, double y, bool mirror, double rotation) {
@@ -50,7 +50,7 @@ void place(const std::shared_ptr<engine::Image>& img, double x, double y, bool m
 
 std::shared_ptr<Background> create(const std::string& color, bool stars, const std::string& starSize) {
     const ColorRecord* c = nullptr;
-    if (color == "random") c = &ColorPalette::regularColorsIndexed()[kRandomChoices[engine::random(0, 5)] - 1];
+    if (color == "random") c = &ColorPalette::regularColorsIndexed()[kRandomChoices[engine::looks::random(0, 5)] - 1];
     else if (auto it = ColorPalette::regularColors().find(color); it != ColorPalette::regularColors().end())
         c = &it->second;
     if (!c) {
@@ -126,10 +126,10 @@ void paintStars(const engine::GroupPtr& group, const std::string& size, std::opt
     }
     for (int r = 1; r <= rows; ++r) {
         for (int c = 1; c <= columns; ++c) {
-            int x = engine::random(static_cast<int>(kStarCell) * (c - 1), static_cast<int>(kStarCell) * c);
-            int y = engine::random(static_cast<int>(kStarCell) * (r - 1), static_cast<int>(kStarCell) * r);
-            bool mirror = engine::random(-1, 1) < 0;
-            int rotation = engine::random(1, 360);
+            int x = engine::looks::random(static_cast<int>(kStarCell) * (c - 1), static_cast<int>(kStarCell) * c);
+            int y = engine::looks::random(static_cast<int>(kStarCell) * (r - 1), static_cast<int>(kStarCell) * r);
+            bool mirror = engine::looks::random(-1, 1) < 0;
+            int rotation = engine::looks::random(1, 360);
             if (december) {
                 if (auto f = newImageRect(fillings, im.flakeFilling, im.flake, im.flake)) {
                     place(f, x, y, mirror, rotation);

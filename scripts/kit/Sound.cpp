@@ -336,7 +336,7 @@ std::optional<PlayResult> play(const std::vector<Sfx>& names, const PlayOptions&
     for (Sfx n : names)
         find(n)->loop = true;
     const Sfx pick =
-        names[static_cast<std::size_t>(engine::random(1, static_cast<int>(names.size())) - 1)];
+        names[static_cast<std::size_t>(engine::looks::random(1, static_cast<int>(names.size())) - 1)];
     PlayOptions o = options;
     o.loops = 0; // a list repeats by picking again
     return playOne(pick, o, names);

@@ -103,7 +103,7 @@ std::string nextThoughtKey(bool editionThought) {
     }
     int n;
     do
-        n = engine::random(1, kThoughtCount);
+        n = engine::looks::random(1, kThoughtCount);
     while (n == s.lastThought);
     s.lastThought = n;
     if (s.december) s.decemberCounter = s.decemberCounter >= 3 ? 1 : s.decemberCounter + 1;

@@ -95,7 +95,7 @@ void PauseMenu::show(const engine::GroupPtr& into, Actions actions) {
     std::vector<std::string> colors;
     for (const auto& c : ColorPalette::regularColorsIndexed()) colors.push_back(c.name);
     auto draw = [&colors] {
-        int i = engine::random(1, static_cast<int>(colors.size())) - 1;
+        int i = engine::looks::random(1, static_cast<int>(colors.size())) - 1;
         std::string c = colors[i];
         colors.erase(colors.begin() + i);
         return c;

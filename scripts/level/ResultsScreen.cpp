@@ -129,12 +129,12 @@ void ResultsScreen::build() {
     newImageRect(planet_, "grass_planet_big.gnp", 256, 256);
     const auto& blossoms = Decorations::blossoms();
     for (int i = 0; i < 4 && !blossoms.empty(); ++i) {
-        const auto& b = blossoms[engine::random(static_cast<int>(blossoms.size())) - 1];
+        const auto& b = blossoms[engine::looks::random(static_cast<int>(blossoms.size())) - 1];
         if (auto img = newImageRect(planet_, b.src, b.width, b.height)) {
-            const double a = (i * 90 + engine::random(20, 70)) * kDeg;
-            const double r = engine::random(96, 112);
+            const double a = (i * 90 + engine::looks::random(20, 70)) * kDeg;
+            const double r = engine::looks::random(96, 112);
             img->x = r * std::cos(a), img->y = r * std::sin(a);
-            img->rotation = engine::random(0, 359);
+            img->rotation = engine::looks::random(0, 359);
         }
     }
 
@@ -220,7 +220,7 @@ void ResultsScreen::buildButtons() {
         const auto& look = kButtons[i];
         const ColorRecord* colour = nullptr;
         if (!colours.empty()) {
-            const int pick = engine::random(static_cast<int>(colours.size())) - 1;
+            const int pick = engine::looks::random(static_cast<int>(colours.size())) - 1;
             colour = colours[pick];
             colours.erase(colours.begin() + pick);
         }

@@ -5,11 +5,20 @@
 
 #include <memory>
 
+#include "platform/Events.h"
+
 namespace clovo::TutorialStandIn {
+
+namespace {
+// The panel keeps its back-key listener for as long as it is shown.
+struct Panel : engine::Group {
+    engine::Subscription backKey;
+};
+} // namespace
 
 void create(const engine::GroupPtr& layer, std::optional<int> first, std::optional<int> last, const FontPtr& font,
             std::function<void()> onClose) {
-    auto panel = std::make_shared<engine::Group>();
+    auto panel = std::make_shared<Panel>();
     panel->name = "tutorial-standin";
     layer->insert(panel);
     auto cover = newRect(panel, screenLeft, screenTop, screenWidth, screenHeight);
@@ -26,15 +35,24 @@ void create(const engine::GroupPtr& layer, std::optional<int> first, std::option
     BitMapFonts::newString(panel, german ? "Tippen zum Schliessen" : "Tap to close", centerX, centerY + 28,
                            std::nullopt, true, font, 0.6, false, Anchor::Center);
     auto closed = std::make_shared<bool>(false);
-    auto close = [closed, onClose = std::move(onClose)](engine::Event&) {
+    std::weak_ptr<Panel> weakPanel = panel;
+    auto close = [closed, weakPanel, onClose = std::move(onClose)] {
         if (!*closed) {
             *closed = true;
+            if (auto p = weakPanel.lock()) p->backKey.reset(); // keys go to the level again
             if (onClose) onClose();
         }
-        return true;
     };
-    cover->addEventListener("tap", close);
+    cover->addEventListener("tap", [close](engine::Event&) {
+        close();
+        return true;
+    });
     cover->addEventListener("touch", [](engine::Event&) { return true; });
+    // The back key (on release) closes it as a tap does; the panel takes every key while shown.
+    panel->backKey = engine::Runtime::addEventListener("key", [close](engine::Event& e) {
+        if (e.keyName == "back" && e.keyPhase == engine::KeyPhase::Up) close();
+        return true;
+    });
 }
 
 } // namespace clovo::TutorialStandIn

@@ -120,7 +120,7 @@ private:
         fill->setFillColor(static_cast<float>(next.r), static_cast<float>(next.g), static_cast<float>(next.b));
         MenuParts::image(pic, "galaxy_stars.gnp", 128, 128)->blendMode = engine::BlendMode::Add;
         MenuParts::image(pic, "galaxy_outline.gnp", 128, 128);
-        pic->rotation = engine::random(0, 360);
+        pic->rotation = engine::looks::random(0, 360);
         if (slide.unlocked) MenuParts::spinForever(scope, pic, -360, 40000);
 
         auto name = BitMapFonts::newString(s, g.name, centerX, std::nullopt, 1.0, TextLayout::circular(84), font_,

@@ -116,7 +116,7 @@ private:
         b.sun->x = x, b.sun->y = y;
         b.sun->name = "sun" + std::to_string(n);
         if (rec.unlocked) {
-            b.sun->rotation = engine::random(0, 360);
+            b.sun->rotation = engine::looks::random(0, 360);
             MenuParts::spinForever(scope, b.sun, -360, 40000);
         }
         if (rec.withoutDarkMatter) {

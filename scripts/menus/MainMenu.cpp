@@ -148,10 +148,10 @@ private:
         const double spots[4][2] = {{-56, -12}, {12, 6}, {0, -56}, {-32, 40}};
         const auto& blossoms = Decorations::blossoms();
         for (const auto& p : spots) {
-            const auto& b = blossoms[static_cast<std::size_t>(engine::random(1, static_cast<int>(blossoms.size())) - 1)];
+            const auto& b = blossoms[static_cast<std::size_t>(engine::looks::random(1, static_cast<int>(blossoms.size())) - 1)];
             auto img = MenuParts::image(grass_, b.src, b.width, b.height);
             img->x = p[0], img->y = p[1];
-            img->rotation = engine::random(1, 360);
+            img->rotation = engine::looks::random(1, 360);
         }
         if (flavor != Edition::full) buildSlogan();
         auto bubbles = std::make_shared<engine::Group>();
@@ -247,7 +247,7 @@ private:
 
     const ColorRecord* pick() {
         if (pool_.empty()) return nullptr;
-        std::size_t i = static_cast<std::size_t>(engine::random(1, static_cast<int>(pool_.size())) - 1);
+        std::size_t i = static_cast<std::size_t>(engine::looks::random(1, static_cast<int>(pool_.size())) - 1);
         picked_.push_back(pool_[i]);
         pool_.erase(pool_.begin() + static_cast<long>(i));
         return &picked_.back();

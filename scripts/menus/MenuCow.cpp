@@ -259,7 +259,7 @@ bool MenuCow::onHead(engine::Event& e) {
 void MenuCow::createBubble() {
     if (!running_) return;
     headAnswers_ = false;
-    double life = engine::random(5000, 10000);
+    double life = engine::looks::random(5000, 10000);
     double fx = grass_->x + figure->x + head->x - 35, fy = grass_->y + figure->y + head->y - 2;
     bool edition = editionFlag_;
     bubble_ = ThoughtBubbles::create(bubbles_, fx, fy, centerX, centerY, "small", [this, edition] {

@@ -59,7 +59,7 @@ engine::GroupPtr makeBackButton(const engine::GroupPtr& parent, engine::Scope& s
     g->insert(spin);
     auto fill = image(spin, "regular_planet_small_" + planet + "_filling.gnp", 64, 64);
     const auto& colours = ColorPalette::regularColorsIndexed();
-    const auto& c = colours[static_cast<std::size_t>(engine::random(1, static_cast<int>(colours.size()))) - 1];
+    const auto& c = colours[static_cast<std::size_t>(engine::looks::random(1, static_cast<int>(colours.size()))) - 1];
     fill->setFillColor(static_cast<float>(c.r), static_cast<float>(c.g), static_cast<float>(c.b));
     image(spin, "regular_planet_small_" + planet + "_outline.gnp", 64, 64);
     image(g, "icon_back.gnp", 39, 29);

@@ -41,7 +41,7 @@ engine::DisplayPtr makeParticle(const engine::GroupPtr& target, const EmitterRec
         if (!r.color.empty()) {
             const std::string& name = r.color.size() == 1
                                           ? r.color.front()
-                                          : r.color[static_cast<std::size_t>(engine::random(1, static_cast<int>(r.color.size())) - 1)];
+                                          : r.color[static_cast<std::size_t>(engine::looks::random(1, static_cast<int>(r.color.size())) - 1)];
             if (const ColorRecord* c = ColorPalette::find(name))
                 filling->setFillColor(static_cast<float>(c->r), static_cast<float>(c->g), static_cast<float>(c->b));
         }
@@ -56,7 +56,7 @@ engine::DisplayPtr makeParticle(const engine::GroupPtr& target, const EmitterRec
 
 void nextDirection(EmitterRecord& r) {
     if (r.sequence == Sequence::random) {
-        r.currentDirection = engine::random(static_cast<int>(std::lround(r.directionAngle - r.spreadAngle / 2)),
+        r.currentDirection = engine::looks::random(static_cast<int>(std::lround(r.directionAngle - r.spreadAngle / 2)),
                                             static_cast<int>(std::lround(r.directionAngle + r.spreadAngle / 2)));
     } else if (r.sequence == Sequence::clockwise) {
         if (r.currentDirection == r.directionAngle + r.spreadAngle && r.spreadAngle != 360) {
@@ -166,7 +166,7 @@ engine::DisplayPtr emit(const engine::DisplayPtr& object) {
     else if (r.blendMode == ParticleBlend::normal) p->blendMode = engine::BlendMode::Normal;
     if (r.layer == ParticleLayer::front) p->toFront();
     else if (r.layer == ParticleLayer::back) p->toBack();
-    p->rotation = engine::random(0, 360);
+    p->rotation = engine::looks::random(0, 360);
     p->alpha = 0;
 
     auto& tm = engine::TweenTimerManager::get();
@@ -183,7 +183,7 @@ engine::DisplayPtr emit(const engine::DisplayPtr& object) {
     double start = s1;
     bool grows = r.scale.size() > 1 && (r.scaleMode == ScaleMode::increase || r.scaleMode == ScaleMode::decrease);
     if (r.scale.size() > 1 && r.scaleMode == ScaleMode::random)
-        start = engine::random(static_cast<int>(std::lround(100 * s1)), static_cast<int>(std::lround(100 * s2))) / 100.0;
+        start = engine::looks::random(static_cast<int>(std::lround(100 * s1)), static_cast<int>(std::lround(100 * s2))) / 100.0;
     p->xScale = p->yScale = start;
     std::vector<engine::TweenProp> motion{{engine::Prop::X, ex}, {engine::Prop::Y, ey}};
     if (grows) motion.push_back({engine::Prop::XScale, s2}), motion.push_back({engine::Prop::YScale, s2});

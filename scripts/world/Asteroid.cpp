@@ -74,7 +74,7 @@ AsteroidPtr make(WorldGroup& world, const AsteroidParams& p, double W, double H)
         size = sizeClassFrom(p.cls, SizeClass::Medium);
     }
     CatalogueEntry e = Magrathea::objects().asteroid[size];
-    std::string src = e.src[static_cast<std::size_t>(engine::random(1, static_cast<int>(e.src.size())) - 1)];
+    std::string src = e.src[static_cast<std::size_t>(engine::looks::random(1, static_cast<int>(e.src.size())) - 1)];
     double push = p.force * multiplier;
     double dir = toRadians(p.direction);
     double x = p.x, y = p.y;

@@ -101,14 +101,14 @@ std::shared_ptr<GrassPlanet> buildGrassPlanet(WorldGroup& world, double x, doubl
     // Flowers, then blossoms; each pass has its own copy of the building area.
     for (int pass = 0; pass < 2; ++pass) {
         std::vector<double> area = e.buildingArea.front();
-        int count = engine::random(1, 3);
+        int count = engine::looks::random(1, 3);
         const auto& list = pass == 0 ? Decorations::flowers() : Decorations::blossoms();
         for (int i = 0; i < count; ++i) {
-            const auto& item = list[static_cast<std::size_t>(engine::random(1, static_cast<int>(list.size())) - 1)];
-            std::size_t k = static_cast<std::size_t>(engine::random(1, static_cast<int>(area.size())) - 1);
+            const auto& item = list[static_cast<std::size_t>(engine::looks::random(1, static_cast<int>(list.size())) - 1)];
+            std::size_t k = static_cast<std::size_t>(engine::looks::random(1, static_cast<int>(area.size())) - 1);
             double a = area[k];
             area.erase(area.begin() + static_cast<long>(k));
-            double r = pass == 0 ? engine::random(24, 28) : engine::random(count == 1 ? 0 : 14, 20);
+            double r = pass == 0 ? engine::looks::random(24, 28) : engine::looks::random(count == 1 ? 0 : 14, 20);
             if (auto img = newImageRect(group, item.src, item.width, item.height, pass == 0 ? Anchor::BottomCenter : Anchor::Center)) {
                 img->x = std::cos(toRadians(a)) * r, img->y = std::sin(toRadians(a)) * r;
                 img->rotation = a + 90;

@@ -98,7 +98,7 @@ EmitterRecord swirlRecord(bool inverted, double holeWidth) {
     r.src = "particle_cloud";
     r.width = r.height = 32;
     r.scale = {0.2};
-    r.color = {colors[static_cast<std::size_t>(engine::random(1, 3) - 1)]};
+    r.color = {colors[static_cast<std::size_t>(engine::looks::random(1, 3) - 1)]};
     r.radiusRange = holeWidth / 2 + 10;
     r.offset = 0;
     r.directionAngle = 0;

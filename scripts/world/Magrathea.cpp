@@ -109,7 +109,7 @@ const std::vector<std::string>& regularColorNames() {
 
 std::string randomRegularColor() {
     const auto& names = regularColorNames();
-    return names[static_cast<std::size_t>(engine::random(1, static_cast<int>(names.size())) - 1)];
+    return names[static_cast<std::size_t>(engine::looks::random(1, static_cast<int>(names.size())) - 1)];
 }
 
 void setupWormHoleClasses() {
@@ -123,7 +123,7 @@ std::optional<std::string> drawWormHoleColor() {
         if (g_wormHoleDrawn.empty()) return std::nullopt;
         return g_wormHoleDrawn[g_wormHoleReused++ % g_wormHoleDrawn.size()];
     }
-    std::size_t i = static_cast<std::size_t>(engine::random(1, static_cast<int>(g_wormHolePool.size())) - 1);
+    std::size_t i = static_cast<std::size_t>(engine::looks::random(1, static_cast<int>(g_wormHolePool.size())) - 1);
     std::string c = g_wormHolePool[i];
     g_wormHolePool.erase(g_wormHolePool.begin() + static_cast<long>(i));
     g_wormHoleDrawn.push_back(c);
@@ -176,7 +176,7 @@ void buildObject(SpaceObject& o, WorldGroup& world, double x, double y, const Ca
         o.image = newImageRect(self, src + ".gnp", e.width, e.height);
     }
     o.x = x, o.y = y;
-    o.rotation = engine::random(1, 360);
+    o.rotation = engine::looks::random(1, 360);
     world.insert(self);
     o.addBody({.type = e.bodyType, .fixtures = {fixtureFor(e, e.radius)}, .angularVelocity = spin});
     o.radius = e.radius;

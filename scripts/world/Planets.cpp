@@ -17,11 +17,11 @@ constexpr double kVolcanoPuffMs = 200;
 constexpr double kVolcanoVolume = 0.025;
 
 const Decorations::Item& pick(const std::vector<Decorations::Item>& list) {
-    return list[static_cast<std::size_t>(engine::random(1, static_cast<int>(list.size())) - 1)];
+    return list[static_cast<std::size_t>(engine::looks::random(1, static_cast<int>(list.size())) - 1)];
 }
 
 double takeAngle(std::vector<double>& area) {
-    std::size_t i = static_cast<std::size_t>(engine::random(1, static_cast<int>(area.size())) - 1);
+    std::size_t i = static_cast<std::size_t>(engine::looks::random(1, static_cast<int>(area.size())) - 1);
     double a = area[i];
     area.erase(area.begin() + static_cast<long>(i));
     return a;
@@ -63,16 +63,16 @@ void decorate(Planet& planet, std::vector<double> area) {
     const std::vector<Decorations::Item>* lists[3] = {&Decorations::trees(), &Decorations::flowers(),
                                                       &Decorations::blossoms()};
     for (int l = 0; l < 3; ++l) {
-        int count = engine::random(0, bound);
+        int count = engine::looks::random(0, bound);
         for (int i = 0; i < count && !area.empty(); ++i) {
             const Decorations::Item& item = pick(*lists[l]);
             double a = takeAngle(area);
             if (l < 2) {
-                double r = engine::random(static_cast<int>(planet.radius - 10), static_cast<int>(planet.radius - 6));
+                double r = engine::looks::random(static_cast<int>(planet.radius - 10), static_cast<int>(planet.radius - 6));
                 place(planet, item, a, r, Anchor::BottomCenter);
             } else {
                 int low = count == 1 ? 0 : static_cast<int>(0.2 * planet.radius);
-                double r = engine::random(low, static_cast<int>(0.6 * planet.radius));
+                double r = engine::looks::random(low, static_cast<int>(0.6 * planet.radius));
                 place(planet, item, a, r, Anchor::Center);
             }
         }
@@ -82,7 +82,7 @@ void decorate(Planet& planet, std::vector<double> area) {
 std::shared_ptr<Planet> build(WorldGroup& world, const PlanetParams& p) {
     CatalogueEntry e = Magrathea::objects().planet[p.composition][p.size];
     int v = 1;
-    if (p.composition != Composition::Rubber) v = engine::random(1, 3);
+    if (p.composition != Composition::Rubber) v = engine::looks::random(1, 3);
     std::string src = e.src[static_cast<std::size_t>(e.src.size() > 1 ? v - 1 : 0)];
     auto planet = Magrathea::createObject<Planet>(world, p.x, p.y, e, {p.spin, src, ""});
     planet->name = std::string(compositionName(p.composition)) + "_planet";
@@ -127,7 +127,7 @@ std::shared_ptr<Planet> build(WorldGroup& world, const PlanetParams& p) {
         rec->blendMode = ParticleBlend::add;
         planet->volcanoRecord = rec;
         Particles::addEmitter(planet, rec);
-        planet->startVolcanoCycle(engine::random(5000, 20000));
+        planet->startVolcanoCycle(engine::looks::random(5000, 20000));
     }
     Satellites::build(world, *planet, p.moons, p.rings, p.size);
     planet->handleContacts(true);
@@ -147,10 +147,10 @@ void Planet::startVolcanoCycle(double delayMs) {
         auto played = Sound::play(Sfx::volcano, o);
         p->volcanoSlot = played ? std::optional<int>(played->slot) : std::nullopt;
         const auto& list = Magrathea::objects().planet.regular[p->size].volcanos[static_cast<std::size_t>(p->variant - 1)];
-        const Volcano& v = list[static_cast<std::size_t>(engine::random(1, static_cast<int>(list.size())) - 1)];
+        const Volcano& v = list[static_cast<std::size_t>(engine::looks::random(1, static_cast<int>(list.size())) - 1)];
         p->volcanoRecord->offset = p->radius + v.distance;
         p->volcanoRecord->currentDirection = v.angle;
-        int n = engine::random(5, 20);
+        int n = engine::looks::random(5, 20);
         Particles::emit(p);
         p->volcanoTimer = engine::TweenTimerManager::get().performWithDelay(
             kVolcanoPuffMs,
@@ -163,7 +163,7 @@ void Planet::startVolcanoCycle(double delayMs) {
                 }
                 if (q->volcanoSlot) Sound::stop(Sfx::volcano, *q->volcanoSlot);
                 q->volcanoSlot.reset();
-                q->startVolcanoCycle(engine::random(10000, 20000));
+                q->startVolcanoCycle(engine::looks::random(10000, 20000));
             },
             n);
     });

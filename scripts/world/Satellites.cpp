@@ -91,7 +91,7 @@ namespace Satellites {
 
 std::shared_ptr<Moon> buildMoon(WorldGroup& world, Orbited& planet, double distance, double angle, double spin) {
     CatalogueEntry e = Magrathea::objects().moon;
-    std::string src = e.src[static_cast<std::size_t>(engine::random(1, 3) - 1)];
+    std::string src = e.src[static_cast<std::size_t>(engine::looks::random(1, 3) - 1)];
     // A moon never overlaps its planet.
     distance = std::max(distance, e.radius + planet.radius);
     double mx = planet.x + distance * std::cos(toRadians(angle));

@@ -26,7 +26,7 @@ std::shared_ptr<FlarePart> makePart(WorldGroup& world, double x, double y, doubl
     auto filling = newImageRect(self, "particle_bubble_filling.gnp", kPartSide, kPartSide);
     newImageRect(self, "particle_bubble_outline.gnp", kPartSide, kPartSide);
     const auto& warm = Suns::warmColors();
-    part->color = warm[static_cast<std::size_t>(engine::random(1, static_cast<int>(warm.size())) - 1)];
+    part->color = warm[static_cast<std::size_t>(engine::looks::random(1, static_cast<int>(warm.size())) - 1)];
     if (filling)
         if (const ColorRecord* c = ColorPalette::find(part->color))
             filling->setFillColor(static_cast<float>(c->r), static_cast<float>(c->g), static_cast<float>(c->b));

@@ -89,3 +89,39 @@ TEST(LevelReplay, TheRecordedWinOfLevelOneReplaysToTheSameReport) {
     // A full-power launch: 132.6 level units a second.
     EXPECT_NEAR(speed, 132.6, 1.5);
 }
+
+// Without --frames a headless replay ends by itself: right after the level run is over
+// (won and scored, or lost), or 90 s after the script's last event when nothing ends it.
+TEST(LevelReplay, AHeadlessReplayWithoutFramesEndsWithItsLevel) {
+    auto dir = testpaths::tempDir("level-replay-end");
+    auto write = [&](const std::string& name, const std::string& text) {
+        std::ofstream(dir / name, std::ios::binary) << text;
+        return (dir / name).string();
+    };
+    struct Case {
+        const char* name;
+        std::string script;
+        const char* outcome;
+        int minFrames, maxFrames;
+    };
+    const std::string aim = "90 key back\n130 down 1 100 170\n135 move 1 60 170\n";
+    const Case cases[] = {
+        {"won", (std::filesystem::path(CLOVO_SOURCE_DIR) / "levels/solutions/galaxy1_level1.input").string(), "won",
+         151, 400},
+        // Pulled to the right, flung left out of the level.
+        {"lost", write("lost.input", aim + "140 move 1 190 170\n150 up 1 190 170\n"), "lost", 151, 400},
+        {"never launched", write("idle.input", "90 key back\n"), "playing", 90 + 5400 + 2, 90 + 5400 + 2},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(dir / "data.json");
+        const std::string out = run("", "--headless --fixed-step --no-render --seed 3 --level 1-1 --documents " +
+                                            dir.string() + " --input " + c.script + " --report " +
+                                            (dir / "r.json").string());
+        ASSERT_EQ(out.find("exit status"), std::string::npos) << c.name << ": " << out;
+        auto report = nlohmann::json::parse(readText(dir / "r.json"));
+        EXPECT_EQ(report["outcome"], c.outcome) << c.name;
+        EXPECT_GE(report["frames"].get<int>(), c.minFrames) << c.name;
+        EXPECT_LE(report["frames"].get<int>(), c.maxFrames) << c.name;
+        if (std::string(c.outcome) == "won") EXPECT_TRUE(report["score"].is_number()) << c.name;
+    }
+}

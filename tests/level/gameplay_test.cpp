@@ -74,6 +74,34 @@ TEST_F(Level, TheFirstFrameAfterEveryWaitHasANormalTimeFactor) {
     EXPECT_LE(scene()->lastTimeFactor(), 1.0 + 1e-9) << "after the pause menu";
 }
 
+// The back key closes a tutorial panel as a tap does (stored solutions close a level's
+// tutorial with it), and only the panel: play starts, and the next back key pauses. Over
+// the pause menu it closes the instructions and leaves the menu open.
+TEST_F(Level, TheBackKeyClosesTheTutorialPanelAndNothingElse) {
+    open("1", "1");
+    h->advance(500);
+    ASSERT_GT(scene()->tutorialLayer()->numChildren(), 0u);
+    EXPECT_FALSE(scene()->isRunning());
+    EXPECT_TRUE(h->pressBack());
+    h->advance(450);
+    EXPECT_EQ(scene()->tutorialLayer()->numChildren(), 0u);
+    EXPECT_TRUE(scene()->isRunning());
+    EXPECT_FALSE(scene()->pauseMenu().isOpen());
+
+    h->advance(100);
+    h->pressBack();
+    ASSERT_TRUE(scene()->pauseMenu().isOpen()) << "the play's back key again";
+    h->advance(450);
+    scene()->pauseMenu().pressInstructions();
+    h->advance(450);
+    ASSERT_GT(scene()->tutorialLayer()->numChildren(), 0u);
+    h->pressBack();
+    h->advance(450);
+    EXPECT_EQ(scene()->tutorialLayer()->numChildren(), 0u);
+    EXPECT_TRUE(scene()->pauseMenu().isOpen()) << "back in the pause menu, not out of the level";
+    EXPECT_EQ(engine::SceneManager::get().currentSceneName(), "GamePlay");
+}
+
 // A suspend opens the pause menu; neither the suspend nor the time in the menu counts in
 // the level time.
 TEST_F(Level, SuspendOpensThePauseMenuAndTheStoppedTimeIsLeftOut) {

@@ -71,8 +71,8 @@ TEST_F(WorldTest, BuiltObjectsCarryMassSpinAndBody) {
     EXPECT_DOUBLE_EQ(round1(pl.mass), 25735.9);
     ASSERT_TRUE(pl.body);
     double w = std::abs(pl.body->angularVelocity());
-    EXPECT_GE(w, 10 - 1e-9);
-    EXPECT_LE(w, 30 + 1e-9);
+    EXPECT_GE(w, 10 - 1e-4); // the body keeps its spin as a float
+    EXPECT_LE(w, 30 + 1e-4);
     EXPECT_NEAR(w, std::round(w), 1e-4);
     EXPECT_GE(pl.rotation, 1);
     EXPECT_LE(pl.rotation, 360);
