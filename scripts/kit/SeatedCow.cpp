@@ -91,10 +91,10 @@ void SeatedCow::buildFigure() {
 
     if (options_.christmas) {
         if (big) {
-            if (auto h = newImageRect(headGroup_, "clovo_pointed_hat_big.gnp", 40, 42)) h->x = -3, h->y = -9;
+            if (auto h = newImageRect(headGroup_, "clovo_pointed_hat_big.gnp", 40, 42)) h->x = -3, h->y = -9, h->name = "seatedCowHat";
             if (auto b = newImageRect(headGroup_, "clovo_bobble_big.gnp", 11, 11)) b->x = -19, b->y = 13;
         } else {
-            if (auto h = newImageRect(headGroup_, "clovo_pointed_hat_small.gnp", 20, 21)) h->x = -1.5, h->y = -5.5;
+            if (auto h = newImageRect(headGroup_, "clovo_pointed_hat_small.gnp", 20, 21)) h->x = -1.5, h->y = -5.5, h->name = "seatedCowHat";
             if (auto b = newImageRect(headGroup_, "clovo_bobble_small.gnp", 6, 6)) b->x = -9.5, b->y = 4.5;
         }
     }
@@ -128,7 +128,8 @@ bool SeatedCow::onHeadTouch(engine::Event& e) {
     case engine::TouchPhase::Cancelled: {
         const bool held = engine::Stage::get().focus(e.id) == head_;
         engine::Stage::get().clearFocus(e.id);
-        if (held && headAnswers && onHeadReleased) onHeadReleased();
+        // a release answers; a touch the system takes away only lets go
+        if (e.phase == engine::TouchPhase::Ended && held && headAnswers && onHeadReleased) onHeadReleased();
         break;
     }
     }
@@ -298,6 +299,7 @@ bool SeatedCow::onTailTouch(engine::Event& e) {
         auto part = newImageRect(tail_, look_.partImage, look_.partWidth, look_.partHeight, Anchor::BottomCenter);
         if (!tip) tip = std::make_shared<engine::Image>("", look_.tipWidth, look_.tipHeight), tail_->insert(tip);
         if (!part) part = std::make_shared<engine::Image>("", look_.partWidth, look_.partHeight), tail_->insert(part);
+        tip->name = "seatedCowTailTip", part->name = "seatedCowTailPart";
         tip->toFront();
         parts_ = {tip, part};
         pullTowards(e.x, e.y);

@@ -82,7 +82,8 @@ public:
     // Ends everything the cow runs: swing, chewing, puffs and fart sounds, eye tweens.
     void stop();
 
-    // A release on the head (after a touch that began on it) calls this.
+    // A release on the head (after a touch that began on it) calls this; a cancelled
+    // touch does not.
     std::function<void()> onHeadReleased;
     bool headAnswers = true;
 

@@ -265,7 +265,9 @@ private:
     }
 
     bool onKey(engine::Event& e) {
-        if (e.keyPhase != engine::KeyPhase::Up || !input_) return true;
+        // keys are not held back by the blocker of a scene change: a key while this scene is
+        // still coming in (or already going) would turn the input off for a change that never runs
+        if (e.keyPhase != engine::KeyPhase::Up || !input_ || engine::SceneManager::get().isChanging()) return true;
         if (e.keyName == "back") goBack();
         else if (e.keyName == "left") strip_->travelTo(strip_->current() - 1);
         else if (e.keyName == "right") strip_->travelTo(strip_->current() + 1);

@@ -175,7 +175,8 @@ private:
     }
 
     bool onKey(engine::Event& e) {
-        if (e.keyPhase != engine::KeyPhase::Up || !input_) return true;
+        // not while a scene change runs (see the galaxy selection)
+        if (e.keyPhase != engine::KeyPhase::Up || !input_ || engine::SceneManager::get().isChanging()) return true;
         if (e.keyName == "back") goBack();
         else if (e.keyName == "left") strip_->travelTo(strip_->current() - 1);
         else if (e.keyName == "right") strip_->travelTo(strip_->current() + 1);

@@ -329,7 +329,8 @@ private:
             return onSwipe(e, [this] { if (input_) leave("GalaxySelection"); }, {});
         });
         scope.listen("key", [this](engine::Event& e) {
-            if (e.keyPhase == engine::KeyPhase::Up && input_) {
+            // not while a scene change runs (see the galaxy selection)
+            if (e.keyPhase == engine::KeyPhase::Up && input_ && !engine::SceneManager::get().isChanging()) {
                 if (e.keyName == "back") engine::device::quit();
                 else if (e.keyName == "return") {
                     Sound::play(Sfx::button);

@@ -117,3 +117,29 @@ TEST_F(GalaxySelection, EditionSlideOpensTheStoreAndKeepsInput) {
 }
 
 } // namespace
+
+// The scene-change blocker holds back touches, not keys: a back key while a menu is still
+// crossfading in must not switch its input off for a change the scene manager refuses
+// (the menu would never answer again).
+TEST_F(GalaxySelection, BackKeyDuringTheIncomingChangeIsIgnored) {
+    struct Case {
+        const char* scene;
+        const char* backTo;
+    };
+    for (const Case& c : {Case{"GalaxySelection", "MainMenu"}, Case{"LevelSelection", "GalaxySelection"}}) {
+        SCOPED_TRACE(c.scene);
+        boot();
+        ASSERT_TRUE(h->scenes().switchScene(engine::SceneParams{}, c.scene, engine::SceneEffect::Crossfade));
+        h->advance(100); // the crossfade runs 400 ms
+        ASSERT_TRUE(h->scenes().isChanging());
+        h->key("back", engine::KeyPhase::Down);
+        h->key("back", engine::KeyPhase::Up);
+        h->advance(800);
+        EXPECT_EQ(scene(), c.scene) << "the early back key did nothing";
+        h->key("back", engine::KeyPhase::Down);
+        h->key("back", engine::KeyPhase::Up);
+        h->advance(800);
+        EXPECT_EQ(scene(), c.backTo) << "and the scene still answers the back key";
+        TearDown();
+    }
+}

@@ -86,7 +86,7 @@ TEST_F(MainMenu, CancelledTouchesDoNothing) {
     boot("free");
     testpaths::Restore android(clovo::platform, clovo::Helper::platformFor("android")); // a store page to open
     openMenu();
-    for (const char* name : {"sloganArea", "play", "settingsPlanet", "cowHead"}) {
+    for (const char* name : {"sloganArea", "play", "settingsPlanet", "seatedCowHeadImage"}) {
         SCOPED_TRACE(name);
         auto o = h->find(name);
         ASSERT_TRUE(o);
@@ -161,19 +161,31 @@ TEST_F(MainMenu, LinksComeFromConfigurationAndAreChecked) {
 TEST_F(MainMenu, TailStretchesAndFartsAtFullStretch) {
     boot();
     openMenu();
-    auto tip = h->find("cowTail1");
-    ASSERT_TRUE(tip);
-    auto root = h->find("cowTail")->localToContent(0, 39);
+    auto tail = std::dynamic_pointer_cast<engine::Group>(h->find("seatedCowTail"));
+    ASSERT_TRUE(tail);
+    auto root = tail->localToContent(0, 39);
+    auto grass = h->find("grassPlanet");
+    ASSERT_TRUE(grass);
+    // the tail hangs from the cow's back: its root 11 left of and 156 above the planet's centre
+    EXPECT_NEAR(root.x, grass->x - 11, 1e-6);
+    EXPECT_NEAR(root.y, grass->y - 156, 1e-6);
     // pulling outward along the tail's axis (the tail group is turned half a circle)
     h->touchBegan(root.x, root.y - 20);
-    EXPECT_TRUE(h->find("cowTail2"));
-    EXPECT_FALSE(h->find("cowTail3"));
+    auto parts = [&] {
+        int n = 0;
+        for (std::size_t i = 0; i < tail->numChildren(); ++i) {
+            const auto& name = tail->child(i)->name;
+            n += name == "seatedCowTailTip" || name == "seatedCowTailPart";
+        }
+        return n;
+    };
+    EXPECT_EQ(parts(), 2) << "a pulled tail is one stretched part and the tip";
     h->touchMoved(root.x, root.y - 49);
     h->touchMoved(root.x, root.y - 60);
     h->advance(200);
     h->touchEnded(root.x, root.y - 60);
     h->advance(200);
-    EXPECT_TRUE(h->find("cowTail5")) << "a fresh tail swings again";
+    EXPECT_EQ(parts(), 5) << "a fresh tail swings again";
     // achievements() hands out a copy: keep it while its entry is read.
     const auto achievements = clovo::DataManager::achievements();
     auto ach = achievements.find("grp.pull_my_tail");
@@ -207,7 +219,7 @@ TEST_F(MainMenu, Screenshots) {
             EXPECT_NEAR(h->find("play")->y, clovo::screenBottom - 50 - (c.adverts ? 40 : 0), 1e-9);
         }
         if (std::string(c.date).substr(5, 2) == "12") {
-            EXPECT_TRUE(h->find("cowHat"));
+            EXPECT_TRUE(h->find("seatedCowHat"));
         }
         TearDown();
     }

@@ -442,14 +442,14 @@ ART(cow, "clovo_shadow_big") { softShadow(cr, 45.5, 16, 44.3, 14.8, 0.85); }
 
 void sideBodyPath(cairo_t* cr, double backTop) {
     cairo_new_path(cr);
-    cairo_move_to(cr, 4.5, 7.8);                                  // rump, top
-    cairo_curve_to(cr, 8.5, 3.2, 14, backTop, 20, backTop);       // back
+    cairo_move_to(cr, 3.2, 6.0);                                  // rump, top (the tail's root)
+    cairo_curve_to(cr, 6.0, 0.4, 13, backTop, 20, backTop);       // back
     cairo_curve_to(cr, 27, backTop, 32, 3, 35, 7);                // withers, under the head
     cairo_curve_to(cr, 40, 12, 42, 20, 41, 28);                   // chest
     cairo_curve_to(cr, 40.5, 36, 38, 41, 33, 43);                 // brisket
     cairo_curve_to(cr, 26, 45.5, 14, 45.8, 8, 44.6);              // belly on the ground
     cairo_curve_to(cr, 2.4, 43.4, 0.6, 36, 0.6, 27);              // rump, back side
-    cairo_curve_to(cr, 0.6, 17, 1.6, 11, 4.5, 7.8);
+    cairo_curve_to(cr, 0.6, 17, 1.0, 10, 3.2, 6.0);
     cairo_close_path(cr);
 }
 
@@ -507,12 +507,14 @@ void drawSideBody(cairo_t* cr, double lw, double backTop) {
     glint(cr, 16, 7.5, 7, 2.4, 0.5, -4);
 }
 
-ART(cow, "clovo_body_side_small") { drawSideBody(cr, 1.8, 2.6); }
+// The back rises to the top of the picture on the rump's side: the tail hangs from
+// there, its root just above the picture's top edge.
+ART(cow, "clovo_body_side_small") { drawSideBody(cr, 1.8, 0.3); }
 
 ART(cow, "clovo_body_side_big") {
     cairo_translate(cr, 90, 0);
     cairo_scale(cr, -2, 2);
-    drawSideBody(cr, 1.1, 1.4);
+    drawSideBody(cr, 1.1, 0.3);
 }
 
 // ------------------------------------------------------------------ jaw and grass
