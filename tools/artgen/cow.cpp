@@ -443,7 +443,7 @@ ART(cow, "clovo_shadow_big") { softShadow(cr, 45.5, 16, 44.3, 14.8, 0.85); }
 void sideBodyPath(cairo_t* cr, double backTop) {
     cairo_new_path(cr);
     cairo_move_to(cr, 3.2, 6.0);                                  // rump, top (the tail's root)
-    cairo_curve_to(cr, 6.0, 0.4, 13, backTop, 20, backTop);       // back
+    cairo_curve_to(cr, 6.0, backTop + 0.1, 13, backTop, 20, backTop);       // back
     cairo_curve_to(cr, 27, backTop, 32, 3, 35, 7);                // withers, under the head
     cairo_curve_to(cr, 40, 12, 42, 20, 41, 28);                   // chest
     cairo_curve_to(cr, 40.5, 36, 38, 41, 33, 43);                 // brisket
@@ -509,7 +509,7 @@ void drawSideBody(cairo_t* cr, double lw, double backTop) {
 
 // The back rises to the top of the picture on the rump's side: the tail hangs from
 // there, its root just above the picture's top edge.
-ART(cow, "clovo_body_side_small") { drawSideBody(cr, 1.8, 0.3); }
+ART(cow, "clovo_body_side_small") { drawSideBody(cr, 1.8, 1.1); }
 
 ART(cow, "clovo_body_side_big") {
     cairo_translate(cr, 90, 0);
