@@ -88,6 +88,7 @@ public:
         scope.listen("touch", [this](engine::Event& e) { return onTouch(e); });
         scope.listen("key", [this](engine::Event& e) { return onKey(e); });
         scope.listen("enterFrame", [this](engine::Event& e) { return onFrame(e.time); });
+        if (adverts_) AdNetwork::showBanner();
     }
 
     void clean() override {
@@ -309,6 +310,7 @@ private:
         input_ = false;
         Sound::play(Sfx::button);
         saveSlide();
+        if (adverts_) AdNetwork::hideBanner();
         engine::SceneManager::get().switchScene("MainMenu", engine::SceneEffect::Crossfade);
     }
 

@@ -100,6 +100,7 @@ public:
 
         scope.listen("touch", [this](engine::Event& e) { return onTouch(e); });
         scope.listen("key", [this](engine::Event& e) { return onKey(e); });
+        if (adverts_) AdNetwork::showBanner();
     }
 
     void clean() override {

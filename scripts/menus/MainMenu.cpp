@@ -292,6 +292,7 @@ private:
         MenuParts::spinForever(scope, playSun_, 360, 40000);
         if (slogan_) pulse(-0.25);
         cow_->start();
+        if (adverts_) AdNetwork::showBanner();
         scope.listen(play_, "touch", [this](engine::Event& e) {
             if (e.phase == engine::TouchPhase::Ended && input_) {
                 Achievements::update("beginners_luck", 1);

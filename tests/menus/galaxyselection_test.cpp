@@ -107,12 +107,14 @@ TEST_F(GalaxySelection, EditionSlideOpensTheStoreAndKeepsInput) {
     open("GalaxySelection", engine::SceneParams(json{{"moveToSlide", 5}}));
     h->advance(2000);
     shot("menu_galaxies_free_edition_slide_adverts");
+    EXPECT_TRUE(clovo::AdNetwork::isBannerShowing());
     press(240, 128);
     h->advance(100);
     EXPECT_EQ(scene(), "GalaxySelection");
     h->pressBack();
     h->advance(600);
     EXPECT_EQ(scene(), "MainMenu");
+    EXPECT_TRUE(clovo::AdNetwork::isBannerShowing()) << "the main menu shows it too";
     EXPECT_EQ(saved()["settings"]["currentGalaxySlide"], 5);
 }
 

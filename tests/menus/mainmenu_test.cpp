@@ -214,6 +214,7 @@ TEST_F(MainMenu, Screenshots) {
         openMenu();
         h->advance(1500);
         shot(c.file);
+        EXPECT_EQ(clovo::AdNetwork::isBannerShowing(), c.adverts) << "the banner shows where adverts run";
         if (std::string(c.edition) == "free") {
             EXPECT_TRUE(h->find("slogan"));
             EXPECT_NEAR(h->find("play")->y, clovo::screenBottom - 50 - (c.adverts ? 40 : 0), 1e-9);
