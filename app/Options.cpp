@@ -272,7 +272,8 @@ Usage: clovo [options]
                         1-3), as the level selection opens it
   --input FILE          play the input script FILE on the frame clock, one event a line:
                           FRAME down|move|up ID X Y, FRAME cancel ID, FRAME tap X Y COUNT,
-                          FRAME key NAME (pressed and released), FRAME suspend|resume;
+                          FRAME key NAME (pressed and released), FRAME suspend|resume,
+                          FRAME wheel X Y N (N notches of the mouse wheel at X Y);
                         FRAME counts from 0, X and Y are content units of the landscape
                         screen (480 x 320 and more), '#' starts a comment; a
                         --headless run without --frames quits once the script has

@@ -137,6 +137,7 @@ void App::deliver(const InputEvent& e) {
         break;
     case K::Suspend: suspend(); break;
     case K::Resume: resume(); break;
+    case K::Wheel: wheel(e.x, e.y, e.notches); break;
     }
 }
 
@@ -179,6 +180,15 @@ void App::suspend() {
     Input::get().system("applicationSuspend");
     // After the game's own handling, so that what it paused itself stays paused on resume.
     Audio::get().suspend();
+}
+
+void App::wheel(double x, double y, double notches) {
+    Event w;
+    w.name = "mouseWheel";
+    w.time = Clock::get().now();
+    w.x = x, w.y = y;
+    w.wheel = notches;
+    Runtime::dispatch(w, true);
 }
 
 void App::resume() {
@@ -283,12 +293,10 @@ void App::pumpEvents() {
             int mx = 0, my = 0;
             SDL_GetMouseState(&mx, &my);
             Point c = renderer.windowToContent(mx, my);
-            Event w;
-            w.name = "mouseWheel";
-            w.time = Clock::get().now();
-            w.x = c.x, w.y = c.y;
-            w.wheel = ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -ev.wheel.y : ev.wheel.y;
-            Runtime::dispatch(w, true);
+            const double notches = ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -ev.wheel.y : ev.wheel.y;
+            if (notches == 0) break; // a sideways scroll
+            record({.kind = InputEvent::Kind::Wheel, .x = c.x, .y = c.y, .notches = notches});
+            wheel(c.x, c.y, notches);
             break;
         }
         case SDL_MOUSEBUTTONUP:

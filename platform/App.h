@@ -103,6 +103,10 @@ public:
     void resume();
     bool suspended() const { return suspended_; }
 
+    // The mouse wheel turned `notches` (positive away from the user) with the pointer at
+    // content (x, y): one "mouseWheel" event to the runtime's listeners.
+    void wheel(double x, double y, double notches);
+
 private:
     App() = default;
     void pumpEvents();

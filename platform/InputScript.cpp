@@ -25,6 +25,7 @@ const std::map<std::string, KindRule, std::less<>>& kinds() {
         {"up", {Kind::Up, "ID X Y", 3}},       {"cancel", {Kind::Cancel, "ID", 1}},
         {"tap", {Kind::Tap, "X Y COUNT", 3}},  {"key", {Kind::Key, "NAME", -1}},
         {"suspend", {Kind::Suspend, "", 0}},   {"resume", {Kind::Resume, "", 0}},
+        {"wheel", {Kind::Wheel, "X Y N", 3}},
     };
     return k;
 }
@@ -99,7 +100,7 @@ InputScriptResult parseInputScript(const std::string& text) {
         if (it == kinds().end())
             return fail(kindText.empty() ? "an event needs a kind after the frame"
                                          : "unknown event '" + kindText +
-                                               "' (down, move, up, cancel, tap, key, suspend, resume)");
+                                               "' (down, move, up, cancel, tap, key, suspend, resume, wheel)");
         const KindRule& rule = it->second;
         e.kind = rule.kind;
         std::string usage = kindText + (rule.count ? std::string(" ") + rule.args : "");
@@ -125,12 +126,15 @@ InputScriptResult parseInputScript(const std::string& text) {
             case Kind::Tap:
                 ok = number(args[0], e.x) && number(args[1], e.y) && whole<int>(args[2], 1, e.count);
                 break;
+            case Kind::Wheel:
+                ok = number(args[0], e.x) && number(args[1], e.y) && number(args[2], e.notches) && e.notches != 0;
+                break;
             default:
                 break;
             }
             if (!ok)
                 return fail("bad arguments for '" + kindText + "': " + usage +
-                            " (ID and COUNT whole numbers, X and Y numbers)");
+                            " (ID and COUNT whole numbers, X, Y and N numbers, N not 0)");
         }
         lastFrame = e.frame;
         r.script.events.push_back(std::move(e));
@@ -154,6 +158,9 @@ std::string formatInputEvent(const InputEvent& e) {
         break;
     case Kind::Key:
         s += " " + e.key;
+        break;
+    case Kind::Wheel:
+        s += " " + shortest(e.x) + " " + shortest(e.y) + " " + shortest(e.notches);
         break;
     default:
         break;

@@ -10,6 +10,8 @@
 //   cancel ID       the system takes it away (at its last position)
 //   tap X Y COUNT   a tap of COUNT taps in a row, without a touch before it
 //   key NAME        the key is pressed and released ("key back": the back key)
+//   wheel X Y N     the mouse wheel turns N notches (positive away from the user, not 0)
+//                   with the pointer at X Y
 //   suspend         the application goes to the background
 //   resume          and comes back
 //
@@ -23,11 +25,12 @@
 namespace engine {
 
 struct InputEvent {
-    enum class Kind { Down, Move, Up, Cancel, Tap, Key, Suspend, Resume };
+    enum class Kind { Down, Move, Up, Cancel, Tap, Key, Suspend, Resume, Wheel };
     std::uint64_t frame = 0;
     Kind kind = Kind::Down;
     std::int64_t id = 0;    // down, move, up, cancel
-    double x = 0, y = 0;    // down, move, up, tap
+    double x = 0, y = 0;    // down, move, up, tap, wheel
+    double notches = 0;     // wheel
     int count = 1;          // tap
     std::string key;        // key: the key's name, may hold blanks ("left shift")
     bool operator==(const InputEvent&) const = default;

@@ -33,7 +33,7 @@ TEST(InputScriptText, ReadsEveryKindWithCommentsAndBlankLines) {
     ASSERT_FALSE(r.ok); // "key #": the name is a comment, so the key has none
     EXPECT_EQ(r.line, 12);
     r = parseInputScript("0 down 1 10.5 20\n  3 move 1 -2 3e2 # moved\n3 up 1 4 5\r\n7 cancel 2\n9 tap 240 160 2\n"
-                         "9 key back\n10 key left shift\n12 suspend\n20 resume\n");
+                         "9 key back\n10 key left shift\n12 suspend\n20 resume\n21 wheel 100 50.5 -2\n");
     ASSERT_TRUE(r.ok) << r.line << ": " << r.error;
     const std::vector<InputEvent> want = {
         {.frame = 0, .kind = Kind::Down, .id = 1, .x = 10.5, .y = 20},
@@ -45,6 +45,7 @@ TEST(InputScriptText, ReadsEveryKindWithCommentsAndBlankLines) {
         {.frame = 10, .kind = Kind::Key, .key = "left shift"},
         {.frame = 12, .kind = Kind::Suspend},
         {.frame = 20, .kind = Kind::Resume},
+        {.frame = 21, .kind = Kind::Wheel, .x = 100, .y = 50.5, .notches = -2},
     };
     EXPECT_EQ(r.script.events, want);
 }
@@ -70,6 +71,8 @@ TEST(InputScriptText, ABadLineIsNamedWithWhatIsWrong) {
         {"0 key", 1, "NAME"},
         {"0 suspend now", 1, "suspend"},
         {"5 key back\n4 key back", 2, "after frame 5"},
+        {"0 wheel 1 2", 1, "wheel X Y N"},
+        {"0 wheel 1 2 0", 1, "N not 0"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -92,6 +95,7 @@ TEST(InputScriptText, EventsWrittenOutReadBackTheSame) {
         {.frame = 5, .kind = Kind::Key, .key = "page up"},
         {.frame = 6, .kind = Kind::Suspend},
         {.frame = 600, .kind = Kind::Resume},
+        {.frame = 601, .kind = Kind::Wheel, .x = 0.1, .y = 319.5, .notches = 1.5},
     };
     std::string text;
     for (auto& e : events) text += formatInputEvent(e) + "\n";
@@ -119,6 +123,11 @@ struct Heard {
         }));
         subs.push_back(Runtime::addEventListener("key", [this, frame](Event& e) {
             lines.push_back(frame() + "key " + e.keyName + " " + std::string(toString(e.keyPhase)));
+            return true;
+        }));
+        subs.push_back(Runtime::addEventListener("mouseWheel", [this, frame](Event& e) {
+            lines.push_back(frame() + "wheel " + std::to_string(int(e.x)) + "," + std::to_string(int(e.y)) + " " +
+                            std::to_string(int(e.wheel)));
             return true;
         }));
         subs.push_back(Runtime::addEventListener("system", [this, frame](Event& e) {
@@ -194,6 +203,10 @@ TEST(InputScriptPlay, TheDevicesInputIsRecordedAndPlaysAgainTheSame) {
         h.frames(3);
         esc.type = SDL_KEYUP;
         push(esc);
+        SDL_Event wheel{};
+        wheel.type = SDL_MOUSEWHEEL;
+        wheel.wheel.y = -1; // toward the user: zoom out
+        push(wheel);
         h.frames(1);
         // A played event is part of the run too.
         App::get().setInputScript(parseInputScript("8 tap 200 100 1\n").script);
@@ -203,7 +216,10 @@ TEST(InputScriptPlay, TheDevicesInputIsRecordedAndPlaysAgainTheSame) {
     }
     std::string text;
     for (auto& e : recorded) text += formatInputEvent(e) + "\n";
-    EXPECT_EQ(text, "2 down 0 50.5 30.5\n3 move 0 52.5 31.5\n3 up 0 52.5 31.5\n6 key back\n8 tap 200 100 1\n");
+    ASSERT_NE(text.find("6 wheel "), std::string::npos) << text;
+    const std::string wheelLine = text.substr(text.find("6 wheel "), text.find('\n', text.find("6 wheel ")) - text.find("6 wheel ") + 1);
+    EXPECT_TRUE(wheelLine.ends_with(" -1\n")) << wheelLine;
+    EXPECT_EQ(text, "2 down 0 50.5 30.5\n3 move 0 52.5 31.5\n3 up 0 52.5 31.5\n6 key back\n" + wheelLine + "8 tap 200 100 1\n");
 
     TestHarness h;
     ASSERT_TRUE(h.ok());
