@@ -1,5 +1,6 @@
-// The menu screens: building each one (the scene's constructor and initVars, as a scene
-// change runs them), and a drawn frame of each on the headless renderer at 960 x 640.
+// The menu screens and the two screens the main menu opens (instructions, info): building
+// each one (the scene's constructor and initVars, as a scene change runs them), and a
+// drawn frame of each on the headless renderer at 960 x 640.
 //
 //   taskset -c 0,1 build/bench/menus_bench
 
@@ -50,10 +51,25 @@ void BM_Build(benchmark::State& state, const std::string& scene) {
     }
 }
 
-void BM_Frame(benchmark::State& state, const std::string& scene) {
+// From the main menu each time, so every round builds the scene afresh.
+void BM_BuildFromMenu(benchmark::State& state, const std::string& scene) {
+    bed();
+    for (auto _ : state) {
+        engine::SceneManager::get().switchScene(scene);
+        state.PauseTiming();
+        bed().h->advance(100);
+        engine::SceneManager::get().switchScene("MainMenu");
+        bed().h->advance(100);
+        state.ResumeTiming();
+    }
+}
+
+// settleMs: the instructions and info screens show their content once the bubble has
+// appeared (1.2 s at most).
+void BM_Frame(benchmark::State& state, const std::string& scene, double settleMs = 600) {
     bed();
     engine::SceneManager::get().switchScene(paramsFor(scene), scene);
-    bed().h->advance(600);
+    bed().h->advance(settleMs);
     for (auto _ : state) bed().h->frames(1);
 }
 
@@ -63,5 +79,9 @@ BENCHMARK_CAPTURE(BM_Build, LevelSelection, std::string("LevelSelection"))->Unit
 BENCHMARK_CAPTURE(BM_Frame, MainMenu, std::string("MainMenu"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Frame, GalaxySelection, std::string("GalaxySelection"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Frame, LevelSelection, std::string("LevelSelection"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BuildFromMenu, Instructions, std::string("Instructions"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BuildFromMenu, Info, std::string("Info"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Frame, Instructions, std::string("Instructions"), 1500.0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Frame, Info, std::string("Info"), 1500.0)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -102,6 +102,10 @@ const json& Config::defaults() {
   "websiteEn": "https://www.example.com/en/",
   "websiteDe": "https://www.example.com/de/",
   "linkSchemes": "twitter"
+ },
+ "credits": {
+  "notice": "(c) 2026 Example Studio",
+  "thanks": ["Name 1", "Name 2", "Name 3", "Name 4", "Name 5", "Name 6", "Name 7"]
  }
 })CFG");
     return d;
@@ -179,6 +183,15 @@ const json* Config::lookup(const std::string& pointer, bool integer) const {
 std::string Config::text(const std::string& pointer) const {
     const json* v = lookup(pointer, false);
     return v && v->is_string() ? v->get<std::string>() : std::string();
+}
+
+std::vector<std::string> Config::texts(const std::string& pointer) const {
+    const json* v = lookup(pointer, false);
+    std::vector<std::string> out;
+    if (v && v->is_array())
+        for (const auto& item : *v)
+            if (item.is_string()) out.push_back(item.get<std::string>());
+    return out;
 }
 
 long long Config::integer(const std::string& pointer) const {

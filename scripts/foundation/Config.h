@@ -1,6 +1,7 @@
 #pragma once
 // The build's configuration: store ids of the three editions, the network test host,
-// game-service ids, advert ids, the social links and the website pages. Read once from
+// game-service ids, advert ids, the social links, the website pages and the info
+// screen's credits (its notice line and the names it thanks). Read once from
 // "config.json" in the resource folder; a missing or mistyped key (or a number out of
 // range) falls back to the built-in default with one console line per key.
 
@@ -8,6 +9,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 namespace clovo {
 
@@ -22,6 +24,8 @@ public:
 
     // Values by JSON pointer, e.g. "/networkTest/host", "/editions/lite/appleID".
     std::string text(const std::string& pointer) const;
+    // The texts of a list ("/credits/thanks"); entries that are not texts are left out.
+    std::vector<std::string> texts(const std::string& pointer) const;
     long long integer(const std::string& pointer) const;
 
     // The built-in defaults, the same shape as config.json.

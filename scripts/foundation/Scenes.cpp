@@ -6,6 +6,8 @@
 #include "scripts/menus/GalaxySelection.h"
 #include "scripts/menus/LevelSelection.h"
 #include "scripts/menus/MainMenu.h"
+#include "scripts/story/Info.h"
+#include "scripts/story/Instructions.h"
 
 namespace clovo {
 
@@ -19,6 +21,8 @@ void registerScenes() {
     if (!sm.hasScene("MainMenu")) MainMenu::registerScene();
     if (!sm.hasScene("GalaxySelection")) GalaxySelection::registerScene();
     if (!sm.hasScene("LevelSelection")) LevelSelection::registerScene();
+    if (!sm.hasScene("Instructions")) Instructions::registerScene();
+    if (!sm.hasScene("Info")) Info::registerScene();
     for (const char* name : kSceneNames) {
         if (sm.hasScene(name)) continue;
         std::string n = name;

@@ -13,8 +13,8 @@
 #include "scripts/kit/LoadingScreen.h"
 #include "scripts/kit/Sound.h"
 #include "scripts/level/LevelEnd.h"
-#include "scripts/level/TutorialStandIn.h"
 #include "scripts/services/Achievements.h"
+#include "scripts/story/Tutorial.h"
 #include "scripts/services/AdNetwork.h"
 #include "scripts/view/Camera.h"
 #include "scripts/view/Particles.h"
@@ -22,6 +22,7 @@
 #include "scripts/world/Gravity.h"
 
 #include <cmath>
+#include <utility>
 
 namespace clovo {
 
@@ -291,15 +292,16 @@ void GamePlay::showTutorial(std::optional<int> first, std::optional<int> last, s
     if (running_) stopPlay();
     tutorialLayer_->alpha = 0;
     std::weak_ptr<GamePlay> wself = std::static_pointer_cast<GamePlay>(shared_from_this());
-    TutorialStandIn::create(tutorialLayer_, first, last, font_, [wself, continuation] {
+    releaseTutorial_ = Tutorial::create(tutorialLayer_, first, last, true, [wself, continuation] {
         auto s = wself.lock();
         if (!s) return;
         auto layer = s->tutorialLayer_;
         engine::TweenTimerManager::get().to(
             layer, {{engine::Prop::Alpha, 0}}, {.time = kTutorialFadeMs, .onComplete = [wself, layer, continuation] {
+                auto s = wself.lock();
+                if (s && s->releaseTutorial_) std::exchange(s->releaseTutorial_, nullptr)();
                 while (layer->numChildren() > 0) layer->remove(layer->numChildren() - 1);
                 layer->alpha = 1;
-                auto s = wself.lock();
                 if (s && !s->running_ && s->pauseLayer_->numChildren() == 0 && continuation) continuation();
             }});
     });
@@ -630,6 +632,7 @@ void GamePlay::clean() {
     releaseFocus();
     removePlayListeners();
     removeBackKey();
+    if (releaseTutorial_) std::exchange(releaseTutorial_, nullptr)();
     font_.reset();
     outlineFont_.reset();
 }

@@ -187,6 +187,7 @@ class GamePlay : public engine::Scene {
     std::shared_ptr<SpaceObject> goal_;
     engine::GroupPtr cameraRoot_;
     engine::GroupPtr hudGroup_, tutorialLayer_, pauseLayer_, resultsLayer_;
+    std::function<void()> releaseTutorial_; // the tutorial on show, until its layer has faded out
     Hud hud_;
     PauseMenu pauseMenu_;
     std::shared_ptr<LevelEnd> levelEnd; // after a win

@@ -20,6 +20,7 @@
 #include "scripts/foundation/Main.h"
 #include "scripts/foundation/Scenes.h"
 #include "scripts/level/GamePlay.h"
+#include "scripts/story/Tutorial.h"
 #include "scripts/view/Camera.h"
 
 namespace leveltest {
@@ -54,9 +55,16 @@ class Level : public ::testing::Test {
         if (auto in = std::dynamic_pointer_cast<GamePlay>(sm.incomingScene())) return in;
         return std::dynamic_pointer_cast<GamePlay>(sm.currentScene());
     }
+    // Waits until the tutorial answers (its bubble has appeared), then closes it with the
+    // back key, as the stored solutions do, and lets the layer fade out.
+    void waitForTutorial() {
+        for (int i = 0; i < 120 && !(Tutorial::latest() && Tutorial::latest()->interactive()); ++i) h->frames(1);
+        ASSERT_TRUE(Tutorial::latest() && Tutorial::latest()->interactive());
+    }
     void closeTutorial() {
         ASSERT_TRUE(scene()->tutorialLayer()->numChildren() > 0);
-        h->tap(centerX, centerY);
+        waitForTutorial();
+        h->pressBack();
         h->advance(450);
         ASSERT_EQ(scene()->tutorialLayer()->numChildren(), 0u);
     }

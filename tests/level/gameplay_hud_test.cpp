@@ -153,7 +153,8 @@ TEST_F(Level, PauseMenuButtons) {
     h->advance(450);
     EXPECT_GT(s->tutorialLayer()->numChildren(), 0u);
     EXPECT_FALSE(s->isRunning());
-    h->tap(centerX, centerY); // closes the stand-in panel
+    waitForTutorial();
+    h->pressBack(); // closes the tutorial
     h->advance(450);
     EXPECT_EQ(s->tutorialLayer()->numChildren(), 0u);
     EXPECT_TRUE(menu.isOpen()) << "back in the pause menu";

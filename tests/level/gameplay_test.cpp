@@ -56,7 +56,7 @@ TEST_F(Level, TheFirstFrameAfterEveryWaitHasANormalTimeFactor) {
     h.reset();
     open(engine::SceneParams(nlohmann::json{{"galaxyIndex", "1"}, {"levelIndex", "1"}}), 4000);
     h->advance(3000); // reading the tutorial
-    h->tap(centerX, centerY);
+    h->pressBack();
     for (int i = 0; i < 60 && scene()->playedFrames() == 0; ++i) h->frames(1);
     ASSERT_EQ(scene()->playedFrames(), 1u);
     // (The harness hands input over between frames, at the last frame's time, so the
