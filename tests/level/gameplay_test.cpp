@@ -74,14 +74,15 @@ TEST_F(Level, TheFirstFrameAfterEveryWaitHasANormalTimeFactor) {
     EXPECT_LE(scene()->lastTimeFactor(), 1.0 + 1e-9) << "after the pause menu";
 }
 
-// The back key closes a tutorial panel as a tap does (stored solutions close a level's
-// tutorial with it), and only the panel: play starts, and the next back key pauses. Over
-// the pause menu it closes the instructions and leaves the menu open.
+// The back key closes the tutorial once it answers (stored solutions close a level's
+// tutorial with it at frame 90), and only the tutorial: play starts, and the next back key
+// pauses. Over the pause menu it closes the instructions and leaves the menu open.
 TEST_F(Level, TheBackKeyClosesTheTutorialPanelAndNothingElse) {
     open("1", "1");
     h->advance(500);
     ASSERT_GT(scene()->tutorialLayer()->numChildren(), 0u);
     EXPECT_FALSE(scene()->isRunning());
+    waitForTutorial();
     EXPECT_TRUE(h->pressBack());
     h->advance(450);
     EXPECT_EQ(scene()->tutorialLayer()->numChildren(), 0u);
@@ -95,6 +96,7 @@ TEST_F(Level, TheBackKeyClosesTheTutorialPanelAndNothingElse) {
     scene()->pauseMenu().pressInstructions();
     h->advance(450);
     ASSERT_GT(scene()->tutorialLayer()->numChildren(), 0u);
+    waitForTutorial();
     h->pressBack();
     h->advance(450);
     EXPECT_EQ(scene()->tutorialLayer()->numChildren(), 0u);
