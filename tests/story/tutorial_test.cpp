@@ -491,8 +491,12 @@ TEST_F(TutorialInLevel, ALevelsTutorialAndItsClose) {
     ASSERT_TRUE(s);
     untilInteractive();
     auto t = Tutorial::latest();
-    EXPECT_EQ(t->panels().first, 6);
-    EXPECT_EQ(t->panels().last, 7);
+    const auto& level = s->level();
+    ASSERT_TRUE(level.firstTutorial && level.lastTutorial);
+    const auto want = Tutorial::range(flavor, level.firstTutorial, level.lastTutorial, 1);
+    EXPECT_EQ(t->panels().first, want.first) << "the level's own panels";
+    EXPECT_EQ(t->panels().last, want.last);
+    EXPECT_EQ(t->current(), want.start);
     h->tap(centerX, 20);
     h->tap(centerX + 100, centerY + 100);
     h->advance(300);
