@@ -167,13 +167,13 @@ TEST(Program, AMalformedScriptLineStopsTheRunBeforeItStarts) {
 
 TEST(Program, LevelOpensTheLevelSceneWithItsIndicesAsText) {
     TempDir dir("app-level");
-    auto r = play(dir, "--frames 30 --level 2-5 --report " + (dir / "report.json").string());
+    auto r = play(dir, "--frames 30 --level 2-99 --report " + (dir / "report.json").string());
     ASSERT_EQ(r.exitCode, 0) << r.output;
     auto report = nlohmann::json::parse(readText(dir / "report.json"));
     EXPECT_EQ(report["scene"], "GamePlay");
     EXPECT_EQ(report["frames"], 30);
-    // No level file for 2-5 in this build: the scene reports an empty level, and the run goes on.
-    EXPECT_EQ(report["level"], "2-5");
+    // No galaxy holds a level 99: the scene reports an empty level, and the run goes on.
+    EXPECT_EQ(report["level"], "2-99");
     EXPECT_EQ(report["empty"], true);
     EXPECT_EQ(report["outcome"], "playing");
 }
