@@ -54,8 +54,7 @@ void resolveDefaultFolders(RuntimeConfig& cfg) {
     }
 }
 
-bool App::init(const RuntimeConfig& cfg) {
-    if (initialized_) shutdown();
+void App::beginRun(const RuntimeConfig& cfg) {
     config_ = cfg;
     resolveDefaultFolders(config_);
     quitRequested_ = false;
@@ -79,6 +78,27 @@ bool App::init(const RuntimeConfig& cfg) {
         seedRandom(*config_.seed);
     else
         seedRandom(static_cast<std::uint64_t>(SDL_GetPerformanceCounter()));
+}
+
+bool App::rerun(const RuntimeConfig& given) {
+    RuntimeConfig cfg = given;
+    resolveDefaultFolders(cfg);
+    const RuntimeConfig& was = config_;
+    const bool sameDrawing = initialized_ && cfg.headless && was.headless && cfg.width == was.width &&
+                             cfg.height == was.height && cfg.resourcesDir == was.resourcesDir &&
+                             cfg.identity.contentWidth == was.identity.contentWidth &&
+                             cfg.identity.contentHeight == was.identity.contentHeight;
+    if (!sameDrawing) return init(cfg);
+    beginRun(cfg);
+    if (!Audio::get().init(config_.headless)) log("audio: no backend could start; the game runs silent");
+    device::setIdleTimer(device::idleTimerEnabled());
+    SceneManager::get().attachToStage();
+    return true;
+}
+
+bool App::init(const RuntimeConfig& cfg) {
+    if (initialized_) shutdown();
+    beginRun(cfg);
 
     // The mouse is one finger and a finger is no mouse: no synthesised duplicates.
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");

@@ -65,6 +65,13 @@ public:
     bool init(const RuntimeConfig& cfg);
     bool initialized() const { return initialized_; }
 
+    // A new run on the runtime that is up, for programs that play many runs in one process
+    // (the level checker): the caller has put the run's state back to its start
+    // (runState::resetAll()); SDL and the renderer, with the images it has loaded, stay
+    // when the new run is headless and draws at the same size from the same folder;
+    // otherwise it is init(). Everything else starts as init() starts it.
+    bool rerun(const RuntimeConfig& cfg);
+
     // Runs frames until quit() or the frame limit; sends "applicationExit", writes the
     // screenshot when one was asked for, and answers the exit code.
     int run();
@@ -113,6 +120,7 @@ private:
     void playScript();
     void record(InputEvent e);
     void sendStartIfNeeded();
+    void beginRun(const RuntimeConfig& cfg); // the part of init that every run repeats
 
     RuntimeConfig config_;
     bool initialized_ = false;
