@@ -119,6 +119,9 @@ bool App::init(const RuntimeConfig& cfg) {
     rc.contentHeight = config_.identity.contentHeight;
     rc.resourceDir = config_.resourcesDir;
     rc.vsync = false; // the loop keeps its own 60 fps deadline, whatever the display does
+    // A run that draws nothing needs no GPU: SDL's software renderer starts at once and
+    // keeps no driver threads.
+    rc.forceSoftware = !config_.render;
     if (!Renderer::get().init(rc)) {
         shutdown();
         return false;

@@ -130,7 +130,6 @@ bool Renderer::init(const RenderConfig& cfg) {
                 "), using SDL's software renderer");
     }
     if (!s->renderer) {
-        if (config_.forceSoftware) log("Renderer: using SDL's software renderer as configured");
         // Ask for the software driver by index: a render-driver hint would otherwise win.
         int index = -1;
         for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {

@@ -58,7 +58,7 @@ struct RenderConfig {
     double contentWidth = 0, contentHeight = 0;
     std::string resourceDir;          // folder that "images/foo.gnp" is relative to
     bool vsync = true;                // windowed only: wait for the display's refresh
-    bool forceSoftware = false;       // use SDL's software renderer (tests of the fallback)
+    bool forceSoftware = false;       // use SDL's software renderer (runs that draw nothing, tests of the fallback)
 };
 
 // A GPU texture made from one image file. Shared by every object that shows the file;

@@ -157,9 +157,39 @@ TEST_F(LevelcheckPlay, AnOutcomeThatDependsOnTheSeedIsNamedLoudly) {
     EXPECT_EQ(fine.exitCode, 0) << fine.output;
 }
 
+// What CI runs: every level needs its solution and stored report, and the game's replay
+// must give the stored score.
+TEST_F(LevelcheckPlay, VerifyWantsEveryLevelSolvedToItsStoredScore) {
+    level(7, 1, kStraight);
+    auto r = levelcheck("verify");
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_NE(r.output.find("7-1: no stored solution"), std::string::npos) << r.output;
+
+    fs::create_directories(dir / "solutions");
+    std::ofstream(dir / "solutions" / "galaxy7_level1.input")
+        << "90 key back\n130 down 1 100 170\n135 move 1 60 170\n140 move 1 10 170\n150 up 1 10 170\n";
+    r = levelcheck("verify");
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_NE(r.output.find("7-1: no stored report"), std::string::npos) << r.output;
+
+    r = levelcheck("verify --write-missing-reports");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const fs::path stored = dir / "solutions" / "galaxy7_level1.report.json";
+    auto report = nlohmann::json::parse(readText(stored));
+    EXPECT_EQ(report["outcome"], "won");
+    r = levelcheck("verify");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+
+    report["score"] = report["score"].get<double>() + 50;
+    std::ofstream(stored) << report.dump(2);
+    r = levelcheck("verify");
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_NE(r.output.find("7-1: score"), std::string::npos) << r.output;
+}
+
 TEST_F(LevelcheckPlay, WrongLevelNamesAndOptionsExitWith2) {
     for (const char* args : {"solve", "solve 1", "solve 0-1", "solve 1-1 2-2", "solve 1-1 -j 0", "measure 1-1 --grid 10",
-                             "solve 1-1 --frobnicate"}) {
+                             "solve 1-1 --frobnicate", "verify 1-1"}) {
         auto r = levelcheck(args);
         EXPECT_EQ(r.exitCode, 2) << args << ": " << r.output;
         EXPECT_NE(r.output.find("levelcheck: "), std::string::npos) << args << ": " << r.output;

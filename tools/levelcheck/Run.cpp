@@ -6,8 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <sstream>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "app/Identity.h"
 #include "app/Play.h"
@@ -119,14 +123,12 @@ public:
         cfg.identity = clovo::gameIdentity();
         cfg.headless = true;
         cfg.fixedStep = true;
-        cfg.render = false;
+        cfg.render = setup.draw;
         cfg.seed = setup.seed;
         cfg.documentsDir = setup.documentsDir;
         cfg.resourcesDir = setup.resourcesDir;
         cfg.edition = setup.edition;
-        if (std::getenv("LEVELCHECK_DEBUG")) std::fprintf(stderr, "bodies after reset: %zu\n", engine::Physics::get().bodyCount());
         ok_ = app.rerun(cfg);
-        if (std::getenv("LEVELCHECK_DEBUG")) std::fprintf(stderr, "bodies after init: %zu\n", engine::Physics::get().bodyCount());
         if (!ok_) return;
         // As app/main.cpp: the end rule first, then the start-up opens the level.
         if (quitAfterScript) scriptEnd_ = clovo::play::quitWhenScriptEnds(*quitAfterScript);
@@ -213,9 +215,6 @@ std::optional<LevelTiming> Runner::probe(const LevelId& id, const RunSetup& setu
         bool still = lastPos && lastPos->x == p.x && lastPos->y == p.y;
         lastPos = p;
         bool playing = gp->isRunning() && gp->levelClockStart().has_value();
-        if (std::getenv("LEVELCHECK_DEBUG"))
-            std::fprintf(stderr, "probe %d: screen (%g, %g) running %d clock %d\n", f, p.x, p.y, gp->isRunning(),
-                         gp->levelClockStart().has_value());
         if (!(still && playing)) settledSince = -1;
         else if (settledSince < 0) settledSince = f;
         if (settledSince >= 0 && f - settledSince >= 10) break;
@@ -237,47 +236,52 @@ std::optional<LevelTiming> Runner::probe(const LevelId& id, const RunSetup& setu
     return t;
 }
 
-Attempt Runner::play(const LevelId& id, const LevelTiming& timing, const Plan& plan, const RunSetup& setup) {
-    Attempt a;
-    auto t0 = std::chrono::steady_clock::now();
-    Session s(id, setup);
-    auto t1 = std::chrono::steady_clock::now();
-    if (!s.ok()) {
-        a.outcome = "none";
-        return a;
-    }
-    auto& app = engine::App::get();
-    const std::uint64_t release = static_cast<std::uint64_t>(std::max(plan.releaseFrame, timing.firstLaunchFrame));
-    const std::uint64_t press = release - kAimFrames;
-    const double r = plan.angle * M_PI / 180.0;
-    const double pull = 22 + 63 * std::clamp(plan.power, 0.0, 1.0); // the finger's distance for that power
+namespace {
+
+// Where a plan's touches stand between frames.
+struct PlanState {
     engine::Point last{};
-    std::vector<engine::Point> holdAt(plan.holds.size());
-    const std::uint64_t end = release + static_cast<std::uint64_t>(setup.maxFlightFrames);
-    for (std::uint64_t f = 0; f <= end; ++f) {
+    std::vector<engine::Point> holdAt;
+};
+
+std::uint64_t releaseOf(const Plan& plan, const LevelTiming& timing) {
+    return static_cast<std::uint64_t>(std::max(plan.releaseFrame, timing.firstLaunchFrame));
+}
+
+// Plays the frames from the current one up to `until` (exclusive), the plan's touches
+// computed from the live camera frame by frame; without a plan only the tutorial is closed.
+// Answers true once the level run is over after the release.
+bool playFrames(Attempt& a, PlanState& st, const LevelTiming& timing, const Plan* plan, std::uint64_t until) {
+    auto& app = engine::App::get();
+    const std::uint64_t release = plan ? releaseOf(*plan, timing) : 0;
+    const std::uint64_t press = release - kAimFrames;
+    const double r = plan ? plan->angle * M_PI / 180.0 : 0;
+    const double pull = plan ? 22 + 63 * std::clamp(plan->power, 0.0, 1.0) : 0; // the finger's distance for that power
+    if (plan) st.holdAt.resize(plan->holds.size());
+    for (std::uint64_t f = app.frameCount(); f < until; ++f) {
         std::vector<InputEvent> now;
         auto gp = level();
         if (timing.tutorial && f == kTutorialCloseFrame) now.push_back({.frame = f, .kind = Kind::Key, .key = "back"});
-        if (gp && gp->cow()) {
+        if (plan && gp && gp->cow()) {
             const auto& cow = *gp->cow();
             if (f == press) {
-                last = screenOf(cow.x, cow.y);
-                now.push_back(touch(Kind::Down, f, last));
+                st.last = screenOf(cow.x, cow.y);
+                now.push_back(touch(Kind::Down, f, st.last));
             } else if (f > press && f < release && ((f - press) % 4 == 0 || f == release - 1)) {
                 // The pull grows over the aim, the last move sets it exactly.
                 double k = f == release - 1 ? 1.0 : double(f - press) / kAimFrames;
-                last = screenOf(cow.x - std::cos(r) * pull * k, cow.y - std::sin(r) * pull * k);
-                now.push_back(touch(Kind::Move, f, last));
+                st.last = screenOf(cow.x - std::cos(r) * pull * k, cow.y - std::sin(r) * pull * k);
+                now.push_back(touch(Kind::Move, f, st.last));
             } else if (f == release) {
-                now.push_back(touch(Kind::Up, f, last));
+                now.push_back(touch(Kind::Up, f, st.last));
             }
-            for (std::size_t i = 0; i < plan.holds.size() && timing.darkMatter; ++i) {
-                const Hold& h = plan.holds[i];
+            for (std::size_t i = 0; i < plan->holds.size() && timing.darkMatter; ++i) {
+                const Hold& h = plan->holds[i];
                 const std::uint64_t h0 = release + static_cast<std::uint64_t>(std::max(1, h.start));
                 const std::uint64_t h1 = h0 + static_cast<std::uint64_t>(std::max(1, h.length));
                 if (f < h0 || f > h1) continue;
-                if (f == h0) holdAt[i] = {cow.x + h.dx, cow.y + h.dy};
-                engine::Point p = screenOf(holdAt[i].x, holdAt[i].y);
+                if (f == h0) st.holdAt[i] = {cow.x + h.dx, cow.y + h.dy};
+                engine::Point p = screenOf(st.holdAt[i].x, st.holdAt[i].y);
                 now.push_back(touch(f == h0 ? Kind::Down : f == h1 ? Kind::Up : Kind::Move, f, p));
             }
         }
@@ -287,17 +291,118 @@ Attempt Runner::play(const LevelId& id, const LevelTiming& timing, const Plan& p
         }
         app.frame();
         noteGoalDistance(a);
-        if (f > release && clovo::play::levelRunOver()) break;
-        if (app.quitRequested()) break;
+        if (plan && f > release && clovo::play::levelRunOver()) return true;
+        if (app.quitRequested()) return true;
     }
+    return false;
+}
+
+} // namespace
+
+Attempt Runner::play(const LevelId& id, const LevelTiming& timing, const Plan& plan, const RunSetup& setup) {
+    Attempt a;
+    Session s(id, setup);
+    if (!s.ok()) {
+        a.outcome = "none";
+        return a;
+    }
+    PlanState st;
+    playFrames(a, st, timing, &plan, releaseOf(plan, timing) + static_cast<std::uint64_t>(setup.maxFlightFrames) + 1);
     a.report = s.finish();
     fillFromReport(a);
-    if (std::getenv("LEVELCHECK_DEBUG"))
-        std::fprintf(stderr, "play %s: %s after %llu frames; boot %.1f ms, play %.1f ms\n", formatPlan(plan).c_str(),
-                     a.outcome.c_str(), static_cast<unsigned long long>(app.frameCount()),
-                     std::chrono::duration<double, std::milli>(t1 - t0).count(),
-                     std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t1).count());
     return a;
+}
+
+void Runner::playForked(const LevelId& id, const LevelTiming& timing, const std::vector<Plan>& plans,
+                        const std::vector<std::size_t>& which, const RunSetup& setup,
+                        const std::function<void(std::size_t, const Attempt&)>& done) {
+    // Plans that touch the cow in the same frame share everything before it.
+    std::map<std::uint64_t, std::vector<std::size_t>> byPress;
+    for (std::size_t i : which) byPress[releaseOf(plans[i], timing) - kAimFrames].push_back(i);
+    for (const auto& [press, group] : byPress) {
+        Session s(id, setup);
+        if (!s.ok()) {
+            for (std::size_t i : group) {
+                Attempt a;
+                a.outcome = "none";
+                done(i, a);
+            }
+            continue;
+        }
+        Attempt base;
+        PlanState st0;
+        playFrames(base, st0, timing, nullptr, press);
+        for (std::size_t i : group) {
+            std::fflush(stdout);
+            std::fflush(stderr);
+            pid_t pid = fork();
+            if (pid == 0) {
+                Attempt a = base;
+                PlanState st = st0;
+                playFrames(a, st, timing, &plans[i],
+                           releaseOf(plans[i], timing) + static_cast<std::uint64_t>(setup.maxFlightFrames) + 1);
+                a.report = s.finish();
+                fillFromReport(a);
+                done(i, a);
+                std::fflush(stdout);
+                std::fflush(stderr);
+                _exit(0);
+            }
+            int status = 0;
+            if (pid > 0) waitpid(pid, &status, 0);
+            if (pid < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+                Attempt a;
+                a.outcome = "none"; // the run crashed: counted as no win
+                done(i, a);
+            }
+        }
+    }
+}
+
+bool Runner::overview(const LevelId& id, const RunSetup& setup, const std::string& png, std::string& error) {
+    RunSetup drawn = setup;
+    drawn.draw = true;
+    Session s(id, drawn);
+    if (!s.ok()) {
+        error = "the runtime could not start";
+        return false;
+    }
+    auto& app = engine::App::get();
+    bool tutorial = false, seen = false;
+    int still = 0;
+    std::optional<engine::Point> lastPos;
+    for (int f = 0; f < 600 && still < 10; ++f) {
+        auto gp = level();
+        if (gp && !seen) {
+            seen = true;
+            if (!gp->level().ok) break;
+            tutorial = gp->level().firstTutorial && gp->level().lastTutorial;
+        }
+        if (tutorial && f == kTutorialCloseFrame)
+            app.setInputScript({{InputEvent{.frame = static_cast<std::uint64_t>(f), .kind = Kind::Key, .key = "back"}}});
+        app.frame();
+        gp = level();
+        if (!gp || !gp->cow()) continue;
+        engine::Point p = screenOf(gp->cow()->x, gp->cow()->y);
+        bool playing = gp->isRunning() && gp->levelClockStart().has_value();
+        still = playing && lastPos && lastPos->x == p.x && lastPos->y == p.y ? still + 1 : 0;
+        lastPos = p;
+    }
+    auto gp = level();
+    if (!gp || !gp->level().ok) {
+        error = "the level file levels/" + id.fileName() + " cannot be played";
+        return false;
+    }
+    auto& camera = clovo::Camera::get();
+    camera.zoomFactor = 0;
+    camera.focusOn(gp->level().width / 2, gp->level().height / 2);
+    camera.update();
+    app.frame();
+    if (!app.screenshot(png)) {
+        error = "cannot write " + png;
+        return false;
+    }
+    return true;
 }
 
 Attempt Runner::replay(const LevelId& id, const engine::InputScript& script, const RunSetup& setup) {

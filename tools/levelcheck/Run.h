@@ -9,6 +9,7 @@
 // boots the runtime afresh with a fresh save folder, and shuts it down at the end.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -62,6 +63,7 @@ struct RunSetup {
     std::string edition;      // empty: the edition file's
     std::string resourcesDir; // the game's data folder; empty: the build's
     std::string documentsDir; // the run's save folder (emptied before every run)
+    bool draw = false; // the frames are drawn (overviews); plays and replays draw nothing
     // Plans only: the flight is given up this many frames after the release.
     int maxFlightFrames = 45 * 60;
 };
@@ -103,6 +105,18 @@ public:
 
     // Plays a plan; the attempt's script holds the touches that made it.
     Attempt play(const LevelId& level, const LevelTiming& timing, const Plan& plan, const RunSetup& setup);
+
+    // Plays the plans numbered in `which` the same way, faster: plans that touch the cow in
+    // the same frame share one run up to that frame, and each goes on from there in a
+    // process of its own (forked), which calls `done` before it ends. The runtime must
+    // not draw (no renderer threads to lose in the fork).
+    void playForked(const LevelId& level, const LevelTiming& timing, const std::vector<Plan>& plans,
+                    const std::vector<std::size_t>& which, const RunSetup& setup,
+                    const std::function<void(std::size_t, const Attempt&)>& done);
+
+    // The level as the player first sees it, then zoomed out to the whole level (zoom 0)
+    // and drawn into a PNG file. False (and `error`) when it cannot be.
+    bool overview(const LevelId& level, const RunSetup& setup, const std::string& png, std::string& error);
 
     // Replays a script to its end by the rule of `clovo --headless` without --frames
     // (app/Play.h), so the report is the one the game writes.

@@ -76,12 +76,15 @@ std::vector<Outcome> playAll(const LevelId& level, const LevelTiming& timing, co
             ::close(fds[0]);
             RunSetup mine = forWorker(setup, k);
             Runner runner;
-            for (std::size_t i = static_cast<std::size_t>(k); i < plans.size(); i += static_cast<std::size_t>(jobs)) {
-                Attempt a = runner.play(level, timing, plans[i], mine);
+            std::vector<std::size_t> mineToPlay;
+            for (std::size_t i = static_cast<std::size_t>(k); i < plans.size(); i += static_cast<std::size_t>(jobs))
+                mineToPlay.push_back(i);
+            const int out = fds[1];
+            runner.playForked(level, timing, plans, mineToPlay, mine, [out](std::size_t i, const Attempt& a) {
                 Record r{static_cast<std::uint32_t>(i),
                          {a.won() ? 1 : 0, a.cowbells, a.score, a.levelTimeMs, a.closestToGoal}};
-                if (!writeAll(fds[1], &r, sizeof r)) break;
-            }
+                writeAll(out, &r, sizeof r);
+            });
             removeFolder(mine.documentsDir);
             ::close(fds[1]);
             _exit(0);

@@ -4,12 +4,18 @@
 //   levelcheck validate FILES...
 //   levelcheck solve G-L [options]
 //   levelcheck measure G-L [options]
+//   levelcheck replay G-L [options]
+//   levelcheck verify [options]
+//   levelcheck report
+//   levelcheck sheets [options]
 //
 // Exit codes: 0 fine, 1 a problem (a bad file, no win found), 2 a wrong command line,
 // 3 a level whose outcome depends on the random seed, 4 the game replays a solution
 // differently from the checker.
+#include "tools/levelcheck/Report.h"
 #include "tools/levelcheck/Solve.h"
 #include "tools/levelcheck/Validate.h"
+#include "tools/levelcheck/Verify.h"
 
 #include <unistd.h>
 
@@ -31,6 +37,13 @@ const char* kUsage = R"(usage:
   levelcheck replay G-L [--input FILE] [--seeds N]
                                     plays the stored solution (or FILE) in this process
                                     with seeds 1..N and prints each report
+  levelcheck verify [-j N]          what CI asks: every level file valid, every stored
+                                    solution replayed by build/clovo to a three-cowbell
+                                    win with its stored score (lite levels in lite too)
+  levelcheck report                 the figures into docs/LEVELS.md and docs/levels_chart.png
+  levelcheck sheets [-j N] [--out DIR]
+                                    every level's overview at zoom 0, one contact sheet
+                                    per galaxy (default build/contact-sheets)
 
 options:
   -j N               worker processes (default 2)
@@ -40,6 +53,8 @@ options:
   --no-dark-matter   solve: plain launches only
   --grid AxP         measure: A angles x P powers (default 360x16)
   --coarse AxP       solve: the first grid, A angles x P powers (default 180x8)
+  --write-missing-reports
+                     verify: store the game's report beside a solution that has none
   --levels DIR       the level files (default: the source tree's levels/)
   --resources DIR    the game's data folder the level is copied into and played from
                      (default: the build's resources folder)
@@ -91,14 +106,16 @@ int main(int argc, char** argv) {
     if (args.empty() || args[0] == "--help" || args[0] == "-h") return usage();
     const std::string command = args[0];
     if (command == "validate") return validate({args.begin() + 1, args.end()});
-    if (command != "solve" && command != "measure" && command != "replay")
+    const bool perLevel = command == "solve" || command == "measure" || command == "replay";
+    if (!perLevel && command != "verify" && command != "report" && command != "sheets")
         return usage("unknown command '" + command + "'");
 
     levelcheck::Paths paths;
     paths.levelsDir = (fs::path(LEVELCHECK_SOURCE_DIR) / "levels").string();
     paths.resourcesDir = CLOVO_DEFAULT_RESOURCES;
     paths.clovo = (fs::path(selfDir()) / "clovo").string();
-    std::string solutions, input;
+    std::string solutions, input, out;
+    levelcheck::VerifyOptions verify;
     levelcheck::SolveOptions solve;
     levelcheck::MeasureOptions measure;
     std::optional<levelcheck::LevelId> level;
@@ -113,11 +130,11 @@ int main(int argc, char** argv) {
         if (a == "-j") {
             int n;
             if (!value(v) || !wholeNumber(v, 1, 64, n)) return usage("-j needs a number of workers from 1 to 64");
-            solve.jobs = measure.jobs = n;
+            solve.jobs = measure.jobs = verify.jobs = n;
         } else if (a.rfind("-j", 0) == 0 && a.size() > 2) {
             int n;
             if (!wholeNumber(a.substr(2), 1, 64, n)) return usage("-j needs a number of workers from 1 to 64");
-            solve.jobs = measure.jobs = n;
+            solve.jobs = measure.jobs = verify.jobs = n;
         } else if (a == "--edition") {
             if (!value(v) || (v != "full" && v != "free" && v != "lite")) return usage("--edition takes full, free or lite");
             solve.edition = measure.edition = v;
@@ -130,6 +147,10 @@ int main(int argc, char** argv) {
             int n;
             if (!value(v) || !wholeNumber(v, 10, 86400, n)) return usage("--budget needs seconds, at least 10");
             solve.budgetSeconds = n;
+        } else if (a == "--write-missing-reports") {
+            verify.writeMissingReports = true;
+        } else if (a == "--out") {
+            if (!value(out)) return usage("--out needs a folder");
         } else if (a == "--input") {
             if (!value(input)) return usage("--input needs a script file");
         } else if (a == "--no-dark-matter") {
@@ -156,6 +177,8 @@ int main(int argc, char** argv) {
             if (!value(solutions)) return usage("--solutions needs a folder");
         } else if (!a.empty() && a[0] == '-') {
             return usage("unknown option '" + a + "'");
+        } else if (!perLevel) {
+            return usage(command + " takes no level ('" + a + "')");
         } else if (!level) {
             level = levelcheck::parseLevelId(a);
             if (!level) return usage("'" + a + "' is not a level: give galaxy and level as G-L, for example 1-3");
@@ -163,12 +186,25 @@ int main(int argc, char** argv) {
             return usage("one level at a time ('" + a + "' is one too many)");
         }
     }
-    if (!level) return usage(command + " needs a level, for example: levelcheck " + command + " 1-3");
+    if (perLevel && !level) return usage(command + " needs a level, for example: levelcheck " + command + " 1-3");
     paths.solutionsDir = solutions.empty() ? (fs::path(paths.levelsDir) / "solutions").string() : solutions;
+    if (command == "report") {
+        levelcheck::ReportOptions r;
+        r.levelsDoc = (fs::path(LEVELCHECK_SOURCE_DIR) / "docs" / "LEVELS.md").string();
+        r.chart = (fs::path(LEVELCHECK_SOURCE_DIR) / "docs" / "levels_chart.png").string();
+        return levelcheck::report(paths, r);
+    }
+    if (command == "sheets") {
+        levelcheck::SheetOptions o;
+        o.jobs = solve.jobs;
+        o.outDir = out.empty() ? (fs::path(selfDir()) / "contact-sheets").string() : out;
+        return levelcheck::sheets(paths, o);
+    }
     if (!fs::exists(paths.clovo)) {
         std::fprintf(stderr, "levelcheck: the game binary %s is missing (build the clovo target)\n", paths.clovo.c_str());
         return levelcheck::kProblem;
     }
+    if (command == "verify") return levelcheck::verify(paths, verify);
     if (command == "replay") return levelcheck::replay(*level, paths, input, solve.seeds, solve.edition);
     return command == "solve" ? levelcheck::solve(*level, paths, solve) : levelcheck::measure(*level, paths, measure);
 }
