@@ -122,6 +122,7 @@ bool App::init(const RuntimeConfig& cfg) {
     // A run that draws nothing needs no GPU: SDL's software renderer starts at once and
     // keeps no driver threads.
     rc.forceSoftware = !config_.render;
+    rc.textureRetentionFrames = config_.textureRetentionFrames;
     if (!Renderer::get().init(rc)) {
         shutdown();
         return false;

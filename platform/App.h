@@ -50,6 +50,10 @@ struct RuntimeConfig {
     std::string date;                 // "YYYY-MM-DD" seen as the local date; empty: today
     std::string scene;                // first scene instead of the start-up's; empty: none
     std::string edition;              // one of the game's edition names; empty: the edition file's
+    // Frames a texture outlives the last object showing it (two seconds at 60 fps): a
+    // scene change finds the art both scenes show (backgrounds, font pages, buttons)
+    // still decoded. See RenderConfig.
+    int textureRetentionFrames = 120;
 };
 
 class App {

@@ -226,6 +226,15 @@ public:
     // Set when this group is the stage root.
     bool isStageRoot = false;
 
+    // A hint for a group that fills the screen and seldom changes (a background's clouds):
+    // when it is the first thing the frame draws, the renderer keeps the frame as far as
+    // it goes (the background colour and this group) as a picture and shows that picture
+    // for as long as nothing the group draws has changed (positions, turns, sizes, colours,
+    // alphas, images, visibility, children, and the group's own place). The pixels are the
+    // same as drawn directly; only a software GPU's work is saved. Drawn directly where it
+    // is not the first thing drawn, inside a mask, or while it changes from frame to frame.
+    bool drawnAsPicture = false;
+
 protected:
     void onRemovedFromStage() override;
 

@@ -38,6 +38,16 @@ struct Renderer::Parts {
     Batcher batcher;
     Mesh mesh;
     std::unique_ptr<Session> session;
+    // Groups drawn as pictures (Group::drawnAsPicture): the group, the description of what
+    // it drew last (see pictureKey), and its picture once that stayed the same two frames.
+    struct CachedPicture {
+        std::weak_ptr<DisplayObject> group;
+        std::vector<double> key;
+        std::shared_ptr<Texture> picture;
+        std::uint64_t lastFrame = 0;
+    };
+    std::vector<CachedPicture> pictures;
+    std::vector<double> keyScratch;
 };
 
 namespace {
@@ -91,6 +101,7 @@ bool Renderer::init(const RenderConfig& cfg) {
     config_ = cfg;
     if (config_.deviceWidth <= 0 || config_.deviceHeight <= 0) config_.deviceWidth = 960, config_.deviceHeight = 640;
     parts_->textures.setResourceDir(config_.resourceDir);
+    parts_->textures.setRetention(config_.textureRetentionFrames);
 
     if (config_.headless)
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
@@ -177,6 +188,7 @@ void Renderer::shutdown() {
     parts_->textures.releaseAll();
     parts_->textures.attach(nullptr);
     parts_->session.reset();
+    parts_->pictures.clear();
     fullscreen_ = false, framesRendered_ = 0;
 }
 
@@ -197,6 +209,8 @@ void Renderer::setResourceDir(const std::string& dir) {
 }
 
 void Renderer::forgetImageLookups() { parts_->textures.forgetLookups(); }
+
+void Renderer::releaseUnusedTextures() { parts_->textures.releaseUnused(); }
 
 std::string Renderer::resolveImage(const std::string& path) const {
     return parts_->textures.files().resolve(path, Stage::get().metrics().pixelsPerUnit).file;
@@ -221,6 +235,12 @@ void Renderer::setSparseCellsEnabled(bool on) { parts_->textures.setSparseCellsE
 // ------------------------------------------------------------------ cached pictures
 
 std::shared_ptr<Texture> Renderer::renderToTexture(DisplayObject& content, Color background) {
+    const double ppu = Stage::get().metrics().pixelsPerUnit;
+    return renderPicture(content, Affine::scale(ppu, ppu), 1.0, background, false);
+}
+
+std::shared_ptr<Texture> Renderer::renderPicture(DisplayObject& content, const Affine& toDevice, double alpha,
+                                                 Color background, bool placed) {
     if (!isInitialized()) return nullptr;
     Session& s = *parts_->session;
     SDL_Renderer* r = s.renderer.get();
@@ -238,8 +258,13 @@ std::shared_ptr<Texture> Renderer::renderToTexture(DisplayObject& content, Color
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(r, toByte(background.r), toByte(background.g), toByte(background.b), 255);
     SDL_RenderClear(r);
-    double ppu = Stage::get().metrics().pixelsPerUnit;
-    drawObject(content, Affine::scale(ppu, ppu), 1.0);
+    const bool wasMaking = makingPicture_;
+    makingPicture_ = true;
+    if (placed) // toDevice and alpha are the object's own, as drawChildren receives them
+        drawChildren(content, toDevice, alpha);
+    else
+        drawObject(content, toDevice, alpha);
+    makingPicture_ = wasMaking;
     s.masks.endPicture(scope);
     return parts_->textures.adopt(std::move(tex), config_.deviceWidth, config_.deviceHeight, true);
 }
@@ -306,6 +331,9 @@ void Renderer::render() {
     Session& s = *parts_->session;
     SDL_Renderer* r = s.renderer.get();
     stats_ = {};
+    double ppu = Stage::get().metrics().pixelsPerUnit;
+    GroupPtr root = Stage::get().root();
+    if (root) loadFirstShown(*root, 1.0);
     s.masks.startFrame();
     SDL_SetRenderTarget(r, s.frame.get());
     s.pacer.beforeFrame(framesRendered_ > 0); // headless: see render/FramePacer.h
@@ -314,12 +342,132 @@ void Renderer::render() {
     Color bg = Stage::get().background;
     SDL_SetRenderDrawColor(r, toByte(bg.r), toByte(bg.g), toByte(bg.b), 255);
     SDL_RenderClear(r);
-    double ppu = Stage::get().metrics().pixelsPerUnit;
-    GroupPtr root = Stage::get().root();
+    frameTouched_ = false; // the frame holds the background colour only
     if (root) drawObject(*root, Affine::scale(ppu, ppu), 1.0);
+    frameTouched_ = true;
     parts_->batcher.flush();
     parts_->batcher.endFrame();
     s.pacer.afterFrame();
+    std::erase_if(parts_->pictures, [&](const Parts::CachedPicture& p) {
+        return p.group.expired() || framesRendered_ - p.lastFrame > 1; // gone, or not drawn this frame
+    });
+    parts_->textures.endFrame(framesRendered_);
+}
+
+namespace {
+bool needsTexture(const Image& im) { return !im.texture || !im.texture->valid() || im.texture->path() != im.path; }
+bool needsMaskTexture(const DisplayObject& o) {
+    return o.mask && (!o.maskTexture || !o.maskTexture->valid() || o.maskTexture->path() != o.mask->path);
+}
+} // namespace
+
+// Images about to show for the first time are loaded before anything of the frame is
+// drawn. Loaded in the middle of the frame, each one's upload into an atlas page that the
+// frame's earlier draws already use made the GPU driver finish those draws first: a wait
+// per new image (the first frame of a level waited about 15 ms in all). Only the objects
+// that need a texture pay for their transform, and those wholly outside the frame are left
+// for the frame that shows them, as before.
+void Renderer::loadFirstShown(DisplayObject& o, double parentAlpha) {
+    if (!o.isVisible) return;
+    const double a = parentAlpha * o.alpha;
+    if (a <= 0) return;
+    if (needsMaskTexture(o))
+        o.maskTexture = parts_->textures.load(o.mask->path, TextureCache::Kind::Mask, Stage::get().metrics().pixelsPerUnit);
+    if (o.kind() == DisplayObject::Kind::Group) {
+        for (auto& c : static_cast<Group&>(o).children()) loadFirstShown(*c, a);
+        return;
+    }
+    if (o.kind() != DisplayObject::Kind::Image) return;
+    auto& im = static_cast<Image&>(o);
+    if (a * im.fill.a <= 0 || !needsTexture(im)) return;
+    if (culling_) {
+        const double ppu = Stage::get().metrics().pixelsPerUnit;
+        if (auto local = localBounds(im); local && culled(deviceBox(*local, Affine::scale(ppu, ppu) * im.contentTransform())))
+            return;
+    }
+    im.texture = texture(im.path);
+}
+
+namespace {
+void pushPointer(std::vector<double>& key, const void* p) {
+    const auto bits = reinterpret_cast<std::uintptr_t>(p);
+    key.push_back(double(bits & 0xffffffffu));
+    key.push_back(double(bits >> 32));
+}
+
+// Everything the children of a group draw with, in drawing order: an object's fields
+// (position, turn, scale, anchor, size, colours, alpha, blending, visibility), an image's
+// texture and sheet frame, a shape's radius. False for what cannot be described this way
+// (lines, custom drawables, masks, images whose texture is not loaded yet).
+bool describeChildren(const Group& g, std::vector<double>& key) {
+    key.push_back(double(g.numChildren()));
+    for (const auto& c : g.children()) {
+        const DisplayObject& o = *c;
+        key.push_back(o.isVisible ? 1 : 0);
+        if (!o.isVisible) continue;
+        if (o.mask) return false;
+        key.insert(key.end(), {double(int(o.kind())), o.x, o.y, o.rotation, o.xScale, o.yScale, o.alpha, o.anchorX,
+                               o.anchorY, o.width, o.height, o.fill.r, o.fill.g, o.fill.b, o.fill.a, o.stroke.r,
+                               o.stroke.g, o.stroke.b, o.stroke.a, o.strokeWidth, double(int(o.blendMode))});
+        switch (o.kind()) {
+        case DisplayObject::Kind::Group:
+            if (!describeChildren(static_cast<const Group&>(o), key)) return false;
+            break;
+        case DisplayObject::Kind::Image: {
+            const auto& im = static_cast<const Image&>(o);
+            if (needsTexture(im)) return false;
+            pushPointer(key, im.texture.get());
+            pushPointer(key, im.sheet.get());
+            key.push_back(im.frame);
+            break;
+        }
+        case DisplayObject::Kind::RoundedRect: key.push_back(static_cast<const RoundedRect&>(o).cornerRadius); break;
+        case DisplayObject::Kind::Circle: key.push_back(static_cast<const Circle&>(o).radius); break;
+        case DisplayObject::Kind::Rect: break;
+        case DisplayObject::Kind::Line:
+        case DisplayObject::Kind::Custom: return false;
+        }
+    }
+    return true;
+}
+} // namespace
+
+// A group marked drawnAsPicture, reached before anything else was drawn into the frame:
+// the frame so far is the background colour and this group. When the group draws exactly
+// what it drew last frame, its picture (made when that first happened) is shown instead:
+// one opaque copy, pixel for pixel. False: draw it directly.
+bool Renderer::drawAsPicture(Group& g, const Affine& t, double a) {
+    auto& key = parts_->keyScratch;
+    key.clear();
+    key.insert(key.end(), {t.a, t.b, t.c, t.d, t.tx, t.ty, a});
+    const Color bg = Stage::get().background;
+    key.insert(key.end(), {bg.r, bg.g, bg.b, double(config_.deviceWidth), double(config_.deviceHeight)});
+    if (!describeChildren(g, key)) return false;
+    auto& pictures = parts_->pictures;
+    auto it = std::find_if(pictures.begin(), pictures.end(),
+                           [&](const Parts::CachedPicture& p) { return p.group.lock().get() == &g; });
+    if (it == pictures.end()) {
+        pictures.push_back({std::static_pointer_cast<DisplayObject>(g.shared_from_this()), key, nullptr, framesRendered_});
+        return false; // new: drawn directly until it has stayed the same for a frame
+    }
+    it->lastFrame = framesRendered_;
+    if (it->key != key) {
+        it->key = key;
+        it->picture.reset();
+        return false;
+    }
+    if (!it->picture) {
+        parts_->batcher.flush();
+        it->picture = renderPicture(g, t, a, bg, true);
+        if (!it->picture) return false;
+    }
+    const double ppu = Stage::get().metrics().pixelsPerUnit;
+    const double w = config_.deviceWidth / ppu, h = config_.deviceHeight / ppu;
+    const Point corners[4] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
+    drawQuad(it->picture, nullptr, corners, {1, 1, 1, 1}, 1);
+    frameTouched_ = true;
+    ++stats_.pictures;
+    return true;
 }
 
 bool Renderer::culled(const Box& deviceBox) {
@@ -344,8 +492,12 @@ void Renderer::drawChildren(DisplayObject& o, const Affine& t, double a) {
             ++stats_.culled;
             return;
         }
+    if (o.kind() != DisplayObject::Kind::Group) frameTouched_ = true;
     switch (o.kind()) {
     case DisplayObject::Kind::Group:
+        if (static_cast<Group&>(o).drawnAsPicture && !frameTouched_ && !makingPicture_ &&
+            drawAsPicture(static_cast<Group&>(o), t, a))
+            return;
         for (auto& c : static_cast<Group&>(o).children()) drawObject(*c, t, a);
         return;
     case DisplayObject::Kind::Rect:
@@ -388,7 +540,7 @@ void Renderer::drawLine(Line& l, const Affine& t, double a) {
 void Renderer::drawImage(Image& im, const Affine& t, double a) {
     const double alpha = a * im.fill.a;
     if (alpha <= 0) return;
-    if (!im.texture || !im.texture->valid() || im.texture->path() != im.path) im.texture = texture(im.path);
+    if (needsTexture(im)) im.texture = texture(im.path);
     if (!im.texture) return;
     const Texture& tex = *im.texture;
     const Rgba8 col = toRgba8({im.fill.r, im.fill.g, im.fill.b, 1}, alpha);
@@ -414,7 +566,8 @@ void Renderer::drawImage(Image& im, const Affine& t, double a) {
 }
 
 void Renderer::drawMasked(DisplayObject& o, const Affine& t, double a) {
-    if (!o.maskTexture || !o.maskTexture->valid() || o.maskTexture->path() != o.mask->path)
+    frameTouched_ = true;
+    if (needsMaskTexture(o))
         o.maskTexture =
             parts_->textures.load(o.mask->path, TextureCache::Kind::Mask, Stage::get().metrics().pixelsPerUnit);
     const auto& mtex = o.maskTexture;

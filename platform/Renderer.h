@@ -59,6 +59,9 @@ struct RenderConfig {
     std::string resourceDir;          // folder that "images/foo.gnp" is relative to
     bool vsync = true;                // windowed only: wait for the display's refresh
     bool forceSoftware = false;       // use SDL's software renderer (runs that draw nothing, tests of the fallback)
+    // Frames an image's texture is kept after the last object showing it let go, so that
+    // the next scene finds the art the last one showed already decoded (0: it goes at once).
+    int textureRetentionFrames = 0;
 };
 
 // A GPU texture made from one image file. Shared by every object that shows the file;
@@ -116,6 +119,7 @@ struct RenderStats {
     int drawCalls = 0;    // SDL_RenderGeometry calls
     int triangles = 0;
     int maskPasses = 0;   // masked objects composited
+    int pictures = 0;     // groups shown from their picture (Group::drawnAsPicture)
 };
 
 class Renderer {
@@ -195,6 +199,8 @@ public:
     void setResourceDir(const std::string& dir); // also forgets cached lookups
     // Forgets remembered lookups, failures and sizes (after files were added or replaced).
     void forgetImageLookups();
+    // Lets the textures kept by the retention (RenderConfig) that nothing shows go now.
+    void releaseUnusedTextures();
     // Whether images loaded from now on may go into the atlas (on by default); images up
     // to kAtlasMaxSide pixels a side do, masks and bigger images never.
     void setAtlasEnabled(bool on);
@@ -245,6 +251,10 @@ private:
     Renderer();
     ~Renderer();
 
+    void loadFirstShown(DisplayObject& o, double alpha);
+    bool drawAsPicture(Group& g, const Affine& toDevice, double alpha);
+    std::shared_ptr<Texture> renderPicture(DisplayObject& content, const Affine& toDevice, double alpha,
+                                           Color background, bool placed);
     void drawObject(DisplayObject& o, const Affine& toDevice, double alpha);
     void drawChildren(DisplayObject& o, const Affine& toDevice, double alpha);
     void drawMasked(DisplayObject& o, const Affine& toDevice, double alpha);
@@ -255,6 +265,8 @@ private:
 
     RenderConfig config_;
     bool culling_ = true;
+    bool frameTouched_ = true;  // something was drawn into the frame since its clear
+    bool makingPicture_ = false; // drawing into a picture
     bool fullscreen_ = false;
     std::uint64_t framesRendered_ = 0;
     RenderStats stats_;

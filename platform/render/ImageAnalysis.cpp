@@ -28,15 +28,52 @@ std::optional<std::vector<std::array<float, 4>>> visibleCells(const PixelView& v
     const int w = v.width, h = v.height;
     if (w <= 0 || h <= 0 || cs <= 0) return std::nullopt;
     const int cols = (w + cs - 1) / cs, rows = (h + cs - 1) / cs;
-    std::vector<char> visible(std::size_t(cols) * rows, 0);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            if (v.alphaMask && (pixelAt(v, x, y) & v.alphaMask) == 0) continue;
-            // This pixel and its neighbours: mark every cell they touch.
-            for (int cy = std::max(0, (y - 1) / cs); cy <= std::min(rows - 1, (y + 1) / cs); ++cy)
-                for (int cx = std::max(0, (x - 1) / cs); cx <= std::min(cols - 1, (x + 1) / cs); ++cx)
-                    visible[std::size_t(cy) * cols + cx] = 1;
+    // A visible pixel at x marks the cells from (x - 1) / cs to (x + 1) / cs: cell cx counts
+    // when a visible pixel lies in columns cx * cs - 1 .. (cx + 1) * cs, and the same for
+    // rows. So each row is first reduced to one flag per cell column (over the widened
+    // column range), then the rows' flags are merged over each cell row's widened range.
+    std::vector<char> rowFlags(std::size_t(h) * cols, 0);
+    std::vector<char> pixelVisible(std::size_t(w), 0);
+    const bool fast = v.bytesPerPixel == 4;
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* row = v.data + std::size_t(y) * v.pitch;
+        bool any = false;
+        if (!v.alphaMask) {
+            std::fill(pixelVisible.begin(), pixelVisible.end(), char(1));
+            any = true;
+        } else if (fast) {
+            for (int x = 0; x < w; ++x) {
+                std::uint32_t p;
+                std::memcpy(&p, row + std::size_t(x) * 4, 4);
+                const char on = (p & v.alphaMask) != 0;
+                pixelVisible[std::size_t(x)] = on;
+                any |= bool(on);
+            }
+        } else {
+            for (int x = 0; x < w; ++x) {
+                const char on = (pixelAt(v, x, y) & v.alphaMask) != 0;
+                pixelVisible[std::size_t(x)] = on;
+                any |= bool(on);
+            }
         }
+        if (!any) continue;
+        char* flags = &rowFlags[std::size_t(y) * cols];
+        for (int cx = 0; cx < cols; ++cx) {
+            const int x0 = std::max(0, cx * cs - 1), x1 = std::min(w - 1, (cx + 1) * cs);
+            char on = 0;
+            for (int x = x0; x <= x1; ++x) on |= pixelVisible[std::size_t(x)];
+            flags[cx] = on;
+        }
+    }
+    std::vector<char> visible(std::size_t(cols) * rows, 0);
+    for (int cy = 0; cy < rows; ++cy) {
+        const int y0 = std::max(0, cy * cs - 1), y1 = std::min(h - 1, (cy + 1) * cs);
+        char* out = &visible[std::size_t(cy) * cols];
+        for (int y = y0; y <= y1; ++y) {
+            const char* flags = &rowFlags[std::size_t(y) * cols];
+            for (int cx = 0; cx < cols; ++cx) out[cx] |= flags[cx];
+        }
+    }
     long covered = 0;
     for (char c : visible) covered += c;
     if (covered * 2 > long(cols) * rows) return std::nullopt;

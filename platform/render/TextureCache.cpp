@@ -80,7 +80,9 @@ std::shared_ptr<Texture> TextureCache::load(const std::string& path, Kind kind, 
     t->opaque_ = allOpaque(viewOf(s.get()));
     SDL_UnlockSurface(s.get());
     const bool toAtlas = atlasEnabled_ && kind != Kind::Mask && pw <= Atlas::kMaxSide && ph <= Atlas::kMaxSide;
-    const bool mayBeSparse = sparseEnabled_ && kind != Kind::Mask && !t->opaque_ && pw >= Renderer::kSparseCell * 2 &&
+    // Only images drawn whole are drawn cell by cell: not font pages and other files
+    // loaded exactly, whose parts are cut out by the caller.
+    const bool mayBeSparse = sparseEnabled_ && kind == Kind::Variant && !t->opaque_ && pw >= Renderer::kSparseCell * 2 &&
                              ph >= Renderer::kSparseCell * 2 && pw <= Renderer::kSparseMaxSide &&
                              ph <= Renderer::kSparseMaxSide;
     t->map_.pixelWidth = pw, t->map_.pixelHeight = ph;
@@ -112,7 +114,20 @@ std::shared_ptr<Texture> TextureCache::load(const std::string& path, Kind kind, 
     t->path_ = path, t->file_ = file, t->pw_ = pw, t->ph_ = ph, t->variant_ = scale;
     cache_[key] = t;
     track(t);
+    if (retainFrames_ > 0) retained_.push_back({t, frame_});
     return t;
+}
+
+void TextureCache::endFrame(std::uint64_t frame) {
+    frame_ = frame;
+    std::erase_if(retained_, [&](Retained& r) {
+        if (r.texture.use_count() > 1) r.lastUsed = frame; // someone shows it
+        return frame - r.lastUsed > std::uint64_t(retainFrames_);
+    });
+}
+
+void TextureCache::releaseUnused() {
+    std::erase_if(retained_, [](const Retained& r) { return r.texture.use_count() == 1; });
 }
 
 std::shared_ptr<Texture> TextureCache::adopt(TextureOwner tex, int width, int height, bool opaque) {
@@ -130,6 +145,7 @@ std::shared_ptr<Texture> TextureCache::adopt(TextureOwner tex, int width, int he
 void TextureCache::setResourceDir(const std::string& dir) {
     files_.setResourceDir(dir);
     cache_.clear(); // live textures stay in live_ and die with their users
+    retained_.clear();
     failed_.clear();
 }
 
@@ -139,6 +155,7 @@ void TextureCache::forgetLookups() {
 }
 
 void TextureCache::releaseAll() {
+    retained_.clear();
     for (auto& w : live_)
         if (auto t = w.lock()) t->release();
     live_.clear();

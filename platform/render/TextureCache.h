@@ -1,7 +1,9 @@
 #pragma once
 // The texture cache: image files decoded once into GPU textures and shared by every
 // object that shows them. The cache holds textures weakly (a texture goes when its last
-// user lets go); small images are placed in the atlas; each image is analysed once when
+// user lets go), or, with a retention set, keeps each one for that many frames after its
+// last user let go, so that the next scene finds the art the last one showed (the
+// backgrounds, the fonts' pages, the buttons) without decoding it again; small images are placed in the atlas; each image is analysed once when
 // it loads (opaque? mostly transparent, and where its visible pixels are?). A missing or
 // undecodable file gives one console line per path and is not tried again until the
 // lookups are forgotten.
@@ -11,6 +13,8 @@
 #include "platform/render/ImageFiles.h"
 #include "platform/render/SdlOwners.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -32,6 +36,16 @@ public:
     std::shared_ptr<Texture> load(const std::string& path, Kind kind, double pixelsPerUnit);
     // A texture made elsewhere (a picture drawn by the renderer), released with the rest.
     std::shared_ptr<Texture> adopt(TextureOwner tex, int width, int height, bool opaque);
+
+    // Frames a texture is kept after its last user let go (0: it goes at once).
+    void setRetention(int frames) {
+        retainFrames_ = std::max(0, frames);
+        if (retainFrames_ == 0) retained_.clear();
+    }
+    // After each drawn frame: textures unused for longer than the retention go.
+    void endFrame(std::uint64_t frame);
+    // Lets every kept texture that nothing shows go now.
+    void releaseUnused();
 
     void setAtlasEnabled(bool on) { atlasEnabled_ = on; }
     void setSparseCellsEnabled(bool on) { sparseEnabled_ = on; }
@@ -55,6 +69,13 @@ private:
     std::unordered_map<std::string, std::weak_ptr<Texture>> cache_; // "<kind><suffix>|path"
     std::unordered_set<std::string> failed_;
     std::vector<std::weak_ptr<Texture>> live_; // every texture made, emptied by releaseAll
+    struct Retained {
+        std::shared_ptr<Texture> texture;
+        std::uint64_t lastUsed = 0; // the last frame that ended with another user
+    };
+    std::vector<Retained> retained_;
+    int retainFrames_ = 0;
+    std::uint64_t frame_ = 0;
 };
 
 } // namespace engine::render

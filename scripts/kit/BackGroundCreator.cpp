@@ -90,6 +90,8 @@ std::shared_ptr<Background> create(const std::string& color, bool stars, const s
         }
     }
     bg->image->x = screenLeft, bg->image->y = screenTop;
+    // The clouds fill the screen and stay as they are: shown from a picture while unchanged.
+    bg->image->drawnAsPicture = true;
     for (auto& layer : bg->starFields) {
         layer->blendMode = engine::BlendMode::Add; // the layer's tiles draw additively
         twinkle(layer, 100, 500);

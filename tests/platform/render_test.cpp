@@ -259,6 +259,46 @@ TEST_F(RenderTest, TexturesAreSharedAndReleasedWithTheirLastUser) {
     EXPECT_TRUE(weak.expired());
 }
 
+// With a retention, the art of a scene that went is still there for the next one for that
+// many frames (the same texture, not decoded again), then goes; releaseUnusedTextures lets
+// it go at once, but never a texture something still shows.
+TEST_F(RenderTest, TexturesOutliveTheirLastUserForTheRetention) {
+    RenderConfig cfg = Renderer::get().config();
+    cfg.textureRetentionFrames = 3;
+    Stage::get().reset();
+    ASSERT_TRUE(Renderer::get().init(cfg));
+    std::weak_ptr<Texture> weak;
+    {
+        auto im = add<Image>(root(), "images/halves.gnp", 40, 40);
+        Renderer::get().render();
+        weak = im->texture;
+        ASSERT_FALSE(weak.expired());
+        im->removeSelf();
+    }
+    for (int frame = 1; frame <= 3; ++frame) {
+        Renderer::get().render();
+        ASSERT_FALSE(weak.expired()) << "frame " << frame << " after the last user";
+    }
+    EXPECT_EQ(Renderer::get().texture("images/halves.gnp"), weak.lock()) << "found again, not decoded again";
+    Renderer::get().render();
+    EXPECT_TRUE(weak.expired()) << "gone after the retention";
+
+    auto shown = add<Image>(root(), "images/halves.gnp", 40, 40);
+    std::weak_ptr<Texture> other;
+    {
+        auto t = Renderer::get().texture("images/two.gnp");
+        other = t;
+    }
+    Renderer::get().render();
+    ASSERT_FALSE(other.expired());
+    Renderer::get().releaseUnusedTextures();
+    EXPECT_TRUE(other.expired());
+    EXPECT_TRUE(shown->texture && shown->texture->valid()) << "what is shown stays";
+    Renderer::get().render();
+    Renderer::get().releaseUnusedTextures();
+    EXPECT_TRUE(shown->texture && shown->texture->valid());
+}
+
 TEST_F(RenderTest, AdditiveBlendingBrightens) {
     Stage::get().background = {0.2f, 0.2f, 0.2f, 1};
     auto normal = add<Rect>(root(), 50, 50);
@@ -925,6 +965,70 @@ TEST_F(RenderTest, APictureShowsWhatItsObjectsWouldDraw) {
     EXPECT_TRUE(near(s.at(440, 290), {255, 0, 0}));
     Renderer::get().render();
     EXPECT_EQ(Renderer::get().stats().maskPasses, 0) << "the mask was drawn once, into the picture";
+}
+
+// A group drawn as a picture (a background's clouds): every frame is the same, pixel for
+// pixel, as with the group drawn directly, while it stays the same and as it changes; the
+// picture is made once the group has drawn the same thing twice, and shown only while the
+// group is the first thing the frame draws.
+TEST_F(RenderTest, AGroupDrawnAsAPictureShowsTheSamePixels) {
+    Stage::get().background = {0.05f, 0.1f, 0.3f, 1};
+    auto clouds = add<Group>(root());
+    for (int i = 0; i < 6; ++i) {
+        auto im = add<Image>(clouds, "images/halves.gnp", 170, 170);
+        im->setAnchor(0, 0);
+        im->x = (i % 3) * 160 - 7.3, im->y = (i / 3) * 160 + 3.6; // overlapping, off the pixel grid
+        im->rotation = i * 7;
+        im->setFillColor(0.4f + 0.1f * i, 0.6f, 0.9f, 0.55f);
+    }
+    auto glow = add<Circle>(clouds, 90);
+    glow->x = 240, glow->y = 160;
+    glow->setFillColor(0.8f, 0.3f, 0.6f, 0.3f);
+    auto star = add<Circle>(root(), 20); // drawn over the clouds, additively
+    star->x = 100, star->y = 100, star->blendMode = BlendMode::Add;
+    star->setFillColor(0.5f, 0.5f, 0.2f);
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        int pictures; // shown from the picture in this frame
+    };
+    const Step steps[] = {
+        {"the first frame, drawn directly", [] {}, 0},
+        {"the same again: the picture is made and shown", [] {}, 1},
+        {"still the same", [] {}, 1},
+        {"a tile tinted", [&] { clouds->child(2)->setFillColor(1, 0.2f, 0.2f, 0.7f); }, 0},
+        {"the tint kept", [] {}, 1},
+        {"the group moved", [&] { clouds->x += 3.5; }, 0},
+        {"moved and kept", [] {}, 1},
+        {"a tile turned", [&] { clouds->child(4)->rotation += 1; }, 0},
+        {"a tile hidden", [&] { clouds->child(0)->isVisible = false; }, 0},
+        {"hidden and kept", [] {}, 1},
+        {"the group's alpha", [&] { clouds->alpha = 0.8; }, 0},
+        {"alpha kept", [] {}, 1},
+        {"a new background colour", [] { Stage::get().background = {0.3f, 0.1f, 0.05f, 1}; }, 0},
+        {"colour kept", [] {}, 1},
+        {"a child added", [&] { add<Rect>(clouds, 50, 50)->setFillColor(0, 1, 0, 0.5f); }, 0},
+        {"added and kept", [] {}, 1},
+        {"something drawn before the group", [&] { root()->insert(0, make<Rect>(30, 30)); }, 0},
+        {"never a picture then", [] {}, 0},
+    };
+    std::vector<std::uint8_t> shown, direct;
+    int w = 0, h = 0;
+    for (const auto& step : steps) {
+        step.change();
+        clouds->drawnAsPicture = true;
+        Renderer::get().render();
+        EXPECT_EQ(Renderer::get().stats().pictures, step.pictures) << step.what;
+        ASSERT_TRUE(Renderer::get().readFrame(shown, w, h));
+        clouds->drawnAsPicture = false;
+        Renderer::get().render();
+        ASSERT_TRUE(Renderer::get().readFrame(direct, w, h));
+        ASSERT_EQ(shown.size(), direct.size());
+        std::size_t differ = 0;
+        for (std::size_t i = 0; i < shown.size(); ++i) differ += shown[i] != direct[i];
+        EXPECT_EQ(differ, 0u) << step.what;
+    }
 }
 
 TEST_F(RenderTest, ShutdownEmptiesTexturesHeldByObjects) {

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <functional>
+#include <set>
 #include <string>
 
 using namespace engine;
@@ -227,6 +228,31 @@ TEST(ImageAnalysis, VisibleCellsReachTheNeighbouringCellOfAnEdgePixel) {
     EXPECT_FLOAT_EQ(c[3], 48.0f / 64);
     EXPECT_TRUE(visibleCells(Pixels(64, 64, 0).view(), 16)->empty()) << "nothing visible, nothing drawn";
     EXPECT_FALSE(visibleCells(Pixels(64, 64, 0x10000000u).view(), 16)) << "all visible: not worth cutting";
+}
+
+// Single visible pixels in and around the corners and edges of the cells of an image whose
+// size is no multiple of the cell: the cells drawn are exactly those the pixel lies in or
+// touches (one pixel around a cell), clipped to the image.
+TEST(ImageAnalysis, VisibleCellsAreTheCellsWithinOnePixelOfAVisiblePixel) {
+    constexpr int W = 50, H = 37, cs = 16, cols = 4, rows = 3;
+    const std::pair<int, int> pixels[] = {{0, 0},   {15, 15}, {16, 16}, {15, 16}, {31, 32}, {32, 31},
+                                          {49, 36}, {48, 0},  {47, 20}, {0, 36},  {33, 2},  {17, 30}};
+    for (auto [px, py] : pixels) {
+        Pixels p(W, H, 0x00ffffffu);
+        p.at(px, py) = 0x01000000u; // the faintest alpha still counts
+        auto cells = visibleCells(p.view(), cs);
+        ASSERT_TRUE(cells) << px << "," << py;
+        std::set<std::pair<int, int>> got, want;
+        for (const auto& c : *cells) {
+            const int cy = int(std::lround(c[1] * H)) / cs;
+            for (int x = int(std::lround(c[0] * W)); x < int(std::lround(c[2] * W)); x += cs) got.insert({x / cs, cy});
+        }
+        for (int cy = 0; cy < rows; ++cy)
+            for (int cx = 0; cx < cols; ++cx)
+                if (px >= cx * cs - 1 && px <= (cx + 1) * cs && py >= cy * cs - 1 && py <= (cy + 1) * cs)
+                    want.insert({cx, cy});
+        EXPECT_EQ(got, want) << "pixel " << px << "," << py;
+    }
 }
 
 TEST(ImageAnalysis, MaskCoverageIsLuminanceTimesAlpha) {
