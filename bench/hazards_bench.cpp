@@ -2,13 +2,17 @@
 // 100 ms) and a swarm of 40 asteroids falling through their gravity. One frame is the
 // update part of the runtime's frame, without drawing: the clock, the tweens and timers
 // (the flares'), the level scene's asteroid pass (gravity field, every asteroid's gravity
-// and update) and Box2D's step with its collision delivery.
+// and update) and Box2D's step with its collision delivery. The drawn frame adds the
+// headless renderer at 960 x 640 (the camera's background, stars, suns, bubbles and
+// asteroids), paced as the game loop paces it; its wall time is the frame's cost.
 //
-//   taskset -c 0 build/bench/hazards_bench
+//   taskset -c 0 build/bench/hazards_bench --benchmark_filter=BM_HazardFrame/
+//   taskset -c 0,1 build/bench/hazards_bench --benchmark_filter=Drawn
 
 #include "platform/Events.h"
 #include "platform/Clock.h"
 #include "platform/Physics.h"
+#include "platform/Renderer.h"
 #include "platform/TestHarness.h"
 #include "platform/Timing.h"
 #include "scripts/kit/Sound.h"
@@ -28,7 +32,7 @@ using namespace clovo;
 
 namespace {
 
-void BM_HazardFrame(benchmark::State& state) {
+void hazardFrames(benchmark::State& state, bool drawn) {
     engine::TestHarness h;
     Helper::init();
     DataManager::initialize();
@@ -65,6 +69,7 @@ void BM_HazardFrame(benchmark::State& state) {
         Gravity::Field field(*world);
         Asteroids::updateAll(*world, field, 1.0);
         engine::Physics::get().update(engine::Clock::kFrameMs);
+        if (drawn) engine::Renderer::get().render();
     };
     for (int i = 0; i < 150; ++i) frame(); // the swarm is out (40 x 50 ms) and every flare streams
     std::size_t asteroids = world->asteroids.size();
@@ -74,8 +79,13 @@ void BM_HazardFrame(benchmark::State& state) {
     state.counters["bodies"] = static_cast<double>(engine::Physics::get().bodyCount());
     state.counters["children"] = static_cast<double>(world->numChildren());
 }
+
+void BM_HazardFrame(benchmark::State& state) { hazardFrames(state, false); }
+void BM_HazardFrameDrawn(benchmark::State& state) { hazardFrames(state, true); }
+
 // 120 frames: the swarm nearly whole; 1000 frames: many have burnt up on the suns.
 BENCHMARK(BM_HazardFrame)->Unit(benchmark::kMicrosecond)->Iterations(120);
 BENCHMARK(BM_HazardFrame)->Unit(benchmark::kMicrosecond)->Iterations(1000);
+BENCHMARK(BM_HazardFrameDrawn)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(120);
 
 } // namespace
