@@ -83,6 +83,7 @@ TestHarness::TestHarness(HarnessConfig cfg) {
     rc.lang = cfg.lang;
     rc.date = cfg.date;
     rc.edition = cfg.edition;
+    rc.render = cfg.render;
     ok_ = App::get().init(rc);
 }
 

@@ -31,6 +31,7 @@ struct HarnessConfig {
     std::string date;               // YYYY-MM-DD, default: today
     std::string edition;            // default: the edition file's
     std::optional<GameIdentity> identity; // default: TestHarness::defaultIdentity()
+    bool render = true;             // false: frames only update (long runs that take no screenshot)
 };
 
 class TestHarness {

@@ -8,6 +8,8 @@
 #include "scripts/menus/MainMenu.h"
 #include "scripts/story/Info.h"
 #include "scripts/story/Instructions.h"
+#include "scripts/story/Intro.h"
+#include "scripts/story/Outro.h"
 
 namespace clovo {
 
@@ -23,6 +25,8 @@ void registerScenes() {
     if (!sm.hasScene("LevelSelection")) LevelSelection::registerScene();
     if (!sm.hasScene("Instructions")) Instructions::registerScene();
     if (!sm.hasScene("Info")) Info::registerScene();
+    if (!sm.hasScene("Intro")) Intro::registerScene();
+    if (!sm.hasScene("Outro")) Outro::registerScene();
     for (const char* name : kSceneNames) {
         if (sm.hasScene(name)) continue;
         std::string n = name;

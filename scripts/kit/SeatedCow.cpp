@@ -61,10 +61,12 @@ void SeatedCow::buildFigure() {
     if (options_.figureParent) options_.figureParent->insert(figure_);
 
     if (big) {
-        if (auto s = newImageRect(figure_, "clovo_shadow_big.gnp", 91, 32)) s->x = 3, s->y = 42, s->rotation = -5, s->alpha = 0.75;
+        if (auto s = options_.shadow ? newImageRect(figure_, "clovo_shadow_big.gnp", 91, 32) : nullptr)
+            s->x = 3, s->y = 42, s->rotation = -5, s->alpha = 0.75;
         newImageRect(figure_, "clovo_body_side_big.gnp", 90, 96);
     } else {
-        if (auto s = newImageRect(figure_, "clovo_shadow_small.gnp", 40, 16)) s->x = -3, s->y = 20, s->rotation = 5, s->alpha = 0.75;
+        if (auto s = options_.shadow ? newImageRect(figure_, "clovo_shadow_small.gnp", 40, 16) : nullptr)
+            s->x = -3, s->y = 20, s->rotation = 5, s->alpha = 0.75;
         newImageRect(figure_, "clovo_body_side_small.gnp", 45, 48);
     }
 

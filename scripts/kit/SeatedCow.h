@@ -68,6 +68,8 @@ public:
         std::size_t tailIndex = SIZE_MAX; // where in tailParent (default: on top)
         bool christmas = false;
         bool pullable = true;           // false: the tail only swings
+        bool shadow = true;             // false: the host draws the shadow itself (the intro's
+                                        // grazing cow leaves its shadow behind when beamed up)
     };
     static std::shared_ptr<SeatedCow> create(const Options& options);
     ~SeatedCow();

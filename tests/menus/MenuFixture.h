@@ -17,6 +17,7 @@
 
 struct MenuFixture : ::testing::Test {
     std::unique_ptr<engine::TestHarness> h;
+    bool render = true; // false for long runs that take no screenshot
 
     // edit: changes to the default record before the game reads it.
     void boot(const std::string& edition = "full", const std::string& lang = "en", const std::string& date = "2026-06-10",
@@ -25,6 +26,7 @@ struct MenuFixture : ::testing::Test {
         cfg.edition = edition;
         cfg.lang = lang;
         cfg.date = date;
+        cfg.render = render;
         h = std::make_unique<engine::TestHarness>(cfg);
         ASSERT_TRUE(h->ok());
         clovo::Helper::init();

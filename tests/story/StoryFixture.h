@@ -1,0 +1,68 @@
+#pragma once
+// A booted game opened on a story scene, with the story's own report (its step and the
+// clock time each step began) at hand.
+
+#include "menus/MenuFixture.h"
+
+#include "platform/Clock.h"
+#include "scripts/kit/Sound.h"
+
+#include <functional>
+#include <vector>
+
+struct StoryFixture : MenuFixture {
+    StoryFixture() { render = false; } // long runs on the clock; nothing here is looked at
+    // Opens the scene without an effect: its first step begins at once.
+    void start(const std::string& name) {
+        ASSERT_TRUE(h->scenes().switchScene(name, engine::SceneEffect::None));
+        story_ = std::static_pointer_cast<engine::Scene>(h->scenes().incomingScene());
+        ASSERT_FALSE(story_.expired());
+        t0 = engine::Clock::get().now();
+    }
+    clovo::json report() const {
+        clovo::json r;
+        if (auto s = story_.lock()) s->report(r);
+        return r;
+    }
+    int step() const { return report().value("step", 0); }
+    // Runs frames until the story has begun the step (or the frames run out).
+    bool runToStep(int n, int maxFrames = 6000) {
+        for (int i = 0; i < maxFrames && step() < n && !story_.expired(); ++i) h->frames(1);
+        return step() >= n;
+    }
+    double since() const { return engine::Clock::get().now() - t0; }
+    // The effects of the list that still hold a channel.
+    static std::vector<std::string> playing(const std::vector<clovo::Sfx>& effects) {
+        std::vector<std::string> names;
+        for (auto e : effects)
+            if (clovo::Sound::isPlaying(e)) names.emplace_back(clovo::sfxName(e));
+        return names;
+    }
+    static const std::vector<clovo::Sfx>& allEffects() {
+        static std::vector<clovo::Sfx> all = [] {
+            std::vector<clovo::Sfx> v;
+            for (const auto& e : clovo::Sound::effects()) v.push_back(e.sfx);
+            return v;
+        }();
+        return all;
+    }
+    // The ways out of a story screen, as the player takes them (in the outro the left
+    // swipe begins on the big cow's head).
+    enum class Way { skipIcon, swipeLeft, swipeRight, backKey, returnKey, spaceKey };
+    void take(Way w) {
+        switch (w) {
+        case Way::skipIcon: pressOn("storySkip"); break;
+        case Way::swipeLeft: h->drag(clovo::centerX + 100, clovo::centerY, clovo::centerX - 100, clovo::centerY, 3); break;
+        case Way::swipeRight: h->drag(clovo::centerX - 100, clovo::centerY, clovo::centerX + 100, clovo::centerY, 3); break;
+        case Way::backKey: h->pressBack(); break;
+        case Way::returnKey: key("return"); break;
+        case Way::spaceKey: key("space"); break;
+        }
+    }
+    void key(const std::string& name) {
+        h->key(name, engine::KeyPhase::Down);
+        h->key(name, engine::KeyPhase::Up);
+    }
+    std::weak_ptr<engine::Scene> story_;
+    double t0 = 0;
+};
