@@ -487,7 +487,7 @@ private:
 
     // Spins on by a full turn over 5 to 7.5 s, drawn anew for every turn.
     void tumble(const engine::DisplayPtr& o) {
-        scope.to(o, {{Prop::Rotation, 360}}, {.time = static_cast<double>(engine::random(5000, 7500)), .delta = true,
+        scope.to(o, {{Prop::Rotation, 360}}, {.time = static_cast<double>(engine::looks::random(5000, 7500)), .delta = true,
                                               .onComplete = [this, w = std::weak_ptr(o)] {
                                                   if (auto p = w.lock()) tumble(p);
                                               }});
@@ -512,7 +512,7 @@ private:
             o->x = x0, o->y = y0;
             o->alpha = 0;
             o->setScale(0.5, 1.5);
-            o->rotation = engine::random(0, 360);
+            o->rotation = engine::looks::random(0, 360);
             tumble(o);
         }
         ufo_->toFront();

@@ -80,8 +80,8 @@ public:
         const auto& blossoms = Decorations::blossoms();
         int n = 0;
         for (auto [x, y] : {std::pair{-56.0, -12.0}, std::pair{12.0, 6.0}, std::pair{0.0, -56.0}}) {
-            const auto& b = blossoms[static_cast<std::size_t>(engine::random(1, static_cast<int>(blossoms.size())) - 1)];
-            if (auto img = place(grass_, b.src, b.width, b.height, x, y, engine::random(1, 360)))
+            const auto& b = blossoms[static_cast<std::size_t>(engine::looks::random(1, static_cast<int>(blossoms.size())) - 1)];
+            if (auto img = place(grass_, b.src, b.width, b.height, x, y, engine::looks::random(1, 360)))
                 img->name = "outroBlossom" + std::to_string(++n);
         }
         SeatedCow::Options o;
@@ -173,7 +173,7 @@ private:
 
     // The air filter shakes: out by a small random step and back, for ever.
     void rattle() {
-        const double dx = engine::random(10, 70) * 0.01, dy = engine::random(50, 100) * 0.01;
+        const double dx = engine::looks::random(10, 70) * 0.01, dy = engine::looks::random(50, 100) * 0.01;
         scope.to(filter_, {{Prop::X, dx}, {Prop::Y, -dy}}, {.time = 50, .delta = true, .onComplete = [this, dx, dy] {
                                                                  scope.to(filter_, {{Prop::X, -dx}, {Prop::Y, dy}},
                                                                           {.time = 50, .delta = true, .onComplete = [this] { rattle(); }});
