@@ -1,7 +1,6 @@
 #include "scripts/foundation/Scenes.h"
 
 #include "scripts/foundation/Helper.h"
-#include "scripts/foundation/StandInScene.h"
 #include "scripts/level/GamePlay.h"
 #include "scripts/menus/GalaxySelection.h"
 #include "scripts/menus/LevelSelection.h"
@@ -27,11 +26,6 @@ void registerScenes() {
     if (!sm.hasScene("Info")) Info::registerScene();
     if (!sm.hasScene("Intro")) Intro::registerScene();
     if (!sm.hasScene("Outro")) Outro::registerScene();
-    for (const char* name : kSceneNames) {
-        if (sm.hasScene(name)) continue;
-        std::string n = name;
-        sm.registerScene(n, [n](const engine::SceneParams& p) { return StandInScene::create(n, p); });
-    }
 }
 
 engine::GroupPtr getTopView() { return engine::SceneManager::get().getTopView(); }

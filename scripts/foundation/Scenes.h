@@ -15,9 +15,8 @@ namespace clovo {
 inline constexpr const char* kSceneNames[] = {"MainMenu", "GalaxySelection", "LevelSelection", "Intro",
                                               "GamePlay", "Outro",           "Info",           "Instructions"};
 
-// Registers every scene of the scene map with the scene manager. Scenes that later work
-// builds are stand-ins until then (see StandInScene.h); a scene registered before this
-// call keeps its registration.
+// Registers every scene of the scene map with the scene manager; a scene registered
+// before this call keeps its registration.
 void registerScenes();
 
 // The top view: above all scenes and the change effect; scene changes never touch it.
