@@ -5,6 +5,7 @@
 #include "StoryFixture.h"
 
 #include "scripts/kit/SeatedCow.h"
+#include "scripts/services/AdNetwork.h"
 
 #include <map>
 
@@ -138,6 +139,23 @@ TEST_F(OutroTest, BlossomsDifferFromOneVisitToTheNext) {
     }
     EXPECT_NE(looks[0], looks[1]);
     EXPECT_NE(looks[1], looks[2]);
+}
+
+// With adverts on (free, lite) the banner shows from the scene's start, under the black
+// cover; the full edition shows none.
+TEST_F(OutroTest, BannerFromTheStartWhereAdvertsRun) {
+    for (const char* edition : {"free", "lite", "full"}) {
+        SCOPED_TRACE(edition);
+        boot(edition);
+        const bool adverts = std::string(edition) != "full";
+        if (adverts) clovo::AdNetwork::initialize(); // as start-up does in those editions
+        clovo::AdNetwork::hideBanner();
+        start("Outro");
+        h->frames(1);
+        EXPECT_EQ(step(), 0) << "before the first step";
+        EXPECT_EQ(clovo::AdNetwork::isBannerShowing(), adverts);
+        TearDown();
+    }
 }
 
 }  // namespace
