@@ -7,6 +7,7 @@
 
 #include <sys/wait.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -184,7 +185,10 @@ TEST_F(LevelcheckPlay, VerifyWantsEveryLevelSolvedToItsStoredScore) {
     std::ofstream(stored) << report.dump(2);
     r = levelcheck("verify");
     EXPECT_EQ(r.exitCode, 1) << r.output;
-    EXPECT_NE(r.output.find("7-1: score"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("7-1 seed 1: score " + std::to_string(std::lround(report["score"].get<double>() - 50)) +
+                            ", the stored report says"),
+              std::string::npos)
+        << r.output;
 }
 
 TEST_F(LevelcheckPlay, WrongLevelNamesAndOptionsExitWith2) {

@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <regex>
 #include <sstream>
@@ -33,6 +35,7 @@ std::string readText(const fs::path& p) {
 struct Job {
     LevelId level;
     std::string edition; // "" or "lite"
+    std::uint64_t seed = 1;
     std::optional<double> storedScore;
     // filled by the run
     nlohmann::json report;
@@ -40,6 +43,10 @@ struct Job {
 };
 
 std::string quoted(const std::string& s) { return "'" + s + "'"; }
+
+// Every solution is replayed with these seeds (the same each run, so CI never flickers), and
+// the reports must agree: random values must not decide a level.
+constexpr std::uint64_t kSeeds[] = {1, 2, 3};
 
 } // namespace
 
@@ -93,8 +100,8 @@ int verify(const Paths& paths, const VerifyOptions& options) {
             problems.push_back(l.text() + ": no stored report " + report.string() + " (run build/levelcheck solve " +
                                l.text() + ", or verify --write-missing-reports for a hand-made solution)");
         }
-        jobs.push_back({l, "", score, {}, ""});
-        if (inLite(l)) jobs.push_back({l, "lite", score, {}, ""});
+        for (std::uint64_t seed : kSeeds) jobs.push_back({l, "", seed, score, {}, ""});
+        if (inLite(l)) jobs.push_back({l, "lite", 1, score, {}, ""});
     }
 
     // 3. The game replays them, on `jobs` at a time.
@@ -113,12 +120,14 @@ int verify(const Paths& paths, const VerifyOptions& options) {
                               " --resources " + quoted(paths.resourcesDir) + " --documents " +
                               quoted((docs / "save").string()) + " --input " +
                               quoted((fs::path(paths.solutionsDir) / (j.level.solutionBase() + ".input")).string()) +
-                              " --report " + quoted(out.string()) + (j.edition.empty() ? "" : " --edition " + j.edition) +
+                              " --report " + quoted(out.string()) + " --seed " + std::to_string(j.seed) +
+                              (j.edition.empty() ? "" : " --edition " + j.edition) +
                               " >/dev/null 2>&1";
             int status = std::system(cmd.c_str());
             auto r = nlohmann::json::parse(readText(out), nullptr, false);
             fs::remove_all(docs, ec);
-            const std::string what = j.level.text() + (j.edition.empty() ? "" : " (" + j.edition + ")");
+            const std::string what = j.level.text() + (j.edition.empty() ? "" : " (" + j.edition + ")") + " seed " +
+                                     std::to_string(j.seed);
             if (status != 0 || r.is_discarded()) {
                 j.problem = what + ": the game's replay failed (" + cmd + ")";
             } else {
@@ -128,11 +137,11 @@ int verify(const Paths& paths, const VerifyOptions& options) {
                 if (!won)
                     j.problem = what + ": the stored solution does not win with three cowbells: " + r.dump();
                 else if (j.storedScore && score != *j.storedScore)
-                    j.problem = what + ": score " + std::to_string(score) + ", the stored report says " +
-                                std::to_string(*j.storedScore);
+                    j.problem = what + ": score " + std::to_string(std::lround(score)) + ", the stored report says " +
+                                std::to_string(std::lround(*j.storedScore));
             }
             std::lock_guard<std::mutex> lock(printing);
-            std::printf("%-12s %s\n", what.c_str(),
+            std::printf("%-20s %s\n", what.c_str(),
                         j.problem.empty() ? ("won, 3 bells, score " + std::to_string(static_cast<long>(
                                                                             j.report["score"].get<double>())))
                                                 .c_str()
@@ -144,13 +153,21 @@ int verify(const Paths& paths, const VerifyOptions& options) {
     for (int k = 0; k < std::max(1, options.jobs); ++k) threads.emplace_back(worker, k);
     for (auto& t : threads) t.join();
 
+    std::map<std::string, const Job*> firstOf; // the first full-edition replay of each level
     for (auto& j : jobs) {
         if (!j.problem.empty()) {
             problems.push_back(j.problem);
             continue;
         }
+        if (j.edition.empty()) {
+            auto [it, fresh] = firstOf.try_emplace(j.level.text(), &j);
+            if (!fresh && it->second->report != j.report)
+                problems.push_back("*** SEED DEPENDENCE in level " + j.level.text() + ": seed " +
+                                   std::to_string(it->second->seed) + " gives " + it->second->report.dump() +
+                                   ", seed " + std::to_string(j.seed) + " gives " + j.report.dump());
+        }
         fs::path report = fs::path(paths.solutionsDir) / (j.level.solutionBase() + ".report.json");
-        if (options.writeMissingReports && j.edition.empty() && !fs::exists(report)) {
+        if (options.writeMissingReports && j.edition.empty() && j.seed == kSeeds[0] && !fs::exists(report)) {
             std::ofstream(report, std::ios::binary) << j.report.dump(2) << "\n";
             std::printf("wrote %s\n", report.string().c_str());
         }

@@ -1,8 +1,9 @@
 #pragma once
 // levelcheck verify: what CI asks of the shipped levels. Every level file validates; every
 // level has a stored solution and report; the game itself (build/clovo, headless, fixed
-// clock, no drawing) replays every solution to a three-cowbell win with the stored score,
-// and the lite edition's levels (1 to 8 of galaxies 1 and 2) the same in the lite edition.
+// clock, no drawing) replays every solution with seeds 1, 2 and 3 to the same report, a
+// three-cowbell win with the stored score, and the lite edition's levels (1 to 8 of
+// galaxies 1 and 2) the same in the lite edition.
 
 #include "tools/levelcheck/Solve.h"
 
