@@ -32,7 +32,7 @@ struct InputEvent {
     double x = 0, y = 0;    // down, move, up, tap, wheel
     double notches = 0;     // wheel
     int count = 1;          // tap
-    std::string key;        // key: the key's name, may hold blanks ("left shift")
+    std::string key = {};   // key: the key's name, may hold blanks ("left shift")
     bool operator==(const InputEvent&) const = default;
 };
 
