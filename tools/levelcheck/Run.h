@@ -9,6 +9,7 @@
 // boots the runtime afresh with a fresh save folder, and shuts it down at the end.
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -19,6 +20,9 @@
 #include "platform/InputScript.h"
 
 namespace levelcheck {
+
+// The whole file as text (empty when it cannot be read).
+std::string readText(const std::filesystem::path& path);
 
 struct LevelId {
     int galaxy = 1, level = 1;
