@@ -85,7 +85,12 @@ public:
         if (auto to = params_.number("moveToSlide"); to && std::isfinite(*to))
             strip_->travelTo(std::clamp(static_cast<int>(*to) - 1, 0, S_ - 1));
 
-        scope.listen("touch", [this](engine::Event& e) { return onTouch(e); });
+        touches_.onBack = [this] { goBack(); };
+        touches_.onRelease = [this](const MenuParts::StripRelease& r) { onRelease(r); };
+        scope.listen("touch", [this](engine::Event& e) {
+            touches_.handle(*strip_, back_, e, input_);
+            return true;
+        });
         scope.listen("key", [this](engine::Event& e) { return onKey(e); });
         scope.listen("enterFrame", [this](engine::Event& e) { return onFrame(e.time); });
         if (adverts_) AdNetwork::showBanner();
@@ -217,29 +222,9 @@ private:
         return false;
     }
 
-    bool onTouch(engine::Event& e) {
-        switch (e.phase) {
-        case engine::TouchPhase::Began:
-            backPressed_ = input_ && MenuParts::endsOnBack(back_, e.x, e.y);
-            strip_->begin(e.x, e.time);
-            break;
-        case engine::TouchPhase::Moved: strip_->move(e.x); break;
-        case engine::TouchPhase::Ended: {
-            double start = strip_->startX();
-            int before = strip_->current();
-            bool flick = strip_->end(e.x, e.time);
-            if (!input_) break;
-            if (backPressed_ && MenuParts::endsOnBack(back_, e.x, e.y)) {
-                goBack();
-                break;
-            }
-            if (!flick && strip_->current() == before) slideTap(start, e.x);
-            break;
-        }
-        case engine::TouchPhase::Cancelled: strip_->end(strip_->startX(), e.time); break;
-        }
-        if (e.phase == engine::TouchPhase::Ended || e.phase == engine::TouchPhase::Cancelled) backPressed_ = false;
-        return true;
+    // A release that left the strip on its slide is a tap.
+    void onRelease(const MenuParts::StripRelease& r) {
+        if (!r.flick && strip_->current() == r.pageBefore) slideTap(r.startX, r.endX);
     }
 
     // A tap near the centre chooses the slide in the middle; one near an edge brings in
@@ -318,12 +303,13 @@ private:
     Galaxies galaxies_;
     int G_ = 0, S_ = 1, entered_ = 1, start_ = 0;
     double Gy_ = 0, lastStripX_ = 0, lastFrame_ = 0;
-    bool adverts_ = false, input_ = true, backPressed_ = false;
+    bool adverts_ = false, input_ = true;
     FontPtr font_;
     std::shared_ptr<Background> bg_;
     engine::GroupPtr stripGroup_, back_;
     std::shared_ptr<Clovo> cow_;
     std::unique_ptr<PagingStrip> strip_;
+    MenuParts::StripTouches touches_;
     MenuParts::Dots dots_;
     std::vector<Slide> slides_;
 };

@@ -98,7 +98,12 @@ public:
         back_ = MenuParts::makeBackButton(self, scope, "b");
         (void)total;
 
-        scope.listen("touch", [this](engine::Event& e) { return onTouch(e); });
+        touches_.onBack = [this] { goBack(); };
+        touches_.onRelease = [this](const MenuParts::StripRelease& r) { onRelease(r); };
+        scope.listen("touch", [this](engine::Event& e) {
+            touches_.handle(*strip_, back_, e, input_);
+            return true;
+        });
         scope.listen("key", [this](engine::Event& e) { return onKey(e); });
         if (adverts_) AdNetwork::showBanner();
     }
@@ -146,33 +151,14 @@ private:
         buttons_.push_back(b);
     }
 
-    bool onTouch(engine::Event& e) {
-        switch (e.phase) {
-        case engine::TouchPhase::Began:
-            backPressed_ = input_ && MenuParts::endsOnBack(back_, e.x, e.y);
-            strip_->begin(e.x, e.time);
-            break;
-        case engine::TouchPhase::Moved: strip_->move(e.x); break;
-        case engine::TouchPhase::Ended: {
-            double start = strip_->startX();
-            bool flick = strip_->end(e.x, e.time);
-            if (!input_) break;
-            if (backPressed_ && MenuParts::endsOnBack(back_, e.x, e.y)) {
-                goBack();
-                break;
+    // A release that moved the finger less than the slop is a tap on a sun.
+    void onRelease(const MenuParts::StripRelease& r) {
+        if (r.flick || std::abs(r.startX - r.endX) >= kTapSlop) return;
+        for (const auto& b : buttons_)
+            if (b.unlocked && MenuParts::isOn(b.sun, r.endX, r.endY)) {
+                startLevel(b.level);
+                return;
             }
-            if (flick || std::abs(start - e.x) >= kTapSlop) break;
-            for (const auto& b : buttons_)
-                if (b.unlocked && MenuParts::isOn(b.sun, e.x, e.y)) {
-                    startLevel(b.level);
-                    break;
-                }
-            break;
-        }
-        case engine::TouchPhase::Cancelled: strip_->end(strip_->startX(), e.time); break;
-        }
-        backPressed_ = backPressed_ && e.phase != engine::TouchPhase::Ended && e.phase != engine::TouchPhase::Cancelled;
-        return true;
     }
 
     bool onKey(engine::Event& e) {
@@ -226,10 +212,11 @@ private:
     int galaxy_;
     engine::SceneParams params_;
     int levelCount_ = 0, pages_ = 1, enteredSlide_ = 1;
-    bool adverts_ = false, input_ = true, backPressed_ = false;
+    bool adverts_ = false, input_ = true;
     FontPtr font_;
     engine::GroupPtr stripGroup_, back_;
     std::unique_ptr<PagingStrip> strip_;
+    MenuParts::StripTouches touches_;
     MenuParts::Dots dots_;
     std::vector<LevelButton> buttons_;
 };

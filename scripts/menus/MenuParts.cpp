@@ -5,6 +5,7 @@
 #include "scripts/kit/ColorPalette.h"
 
 #include <cmath>
+#include <utility>
 
 namespace clovo::MenuParts {
 
@@ -95,6 +96,32 @@ bool endsOnBack(const engine::GroupPtr& back, double x, double y) {
     if (!back) return false;
     auto c = back->localToContent(0, 0);
     return std::hypot(x - c.x, y - c.y) <= 32;
+}
+
+void StripTouches::handle(PagingStrip& strip, const engine::GroupPtr& back, const engine::Event& e, bool input) {
+    switch (e.phase) {
+    case engine::TouchPhase::Began:
+        backPressed_ = input && endsOnBack(back, e.x, e.y);
+        strip.begin(e.x, e.time);
+        return;
+    case engine::TouchPhase::Moved: strip.move(e.x); return;
+    case engine::TouchPhase::Ended: {
+        const bool backPressed = std::exchange(backPressed_, false);
+        StripRelease r{.startX = strip.startX(), .endX = e.x, .endY = e.y, .pageBefore = strip.current()};
+        r.flick = strip.end(e.x, e.time);
+        if (!input) return;
+        if (backPressed && endsOnBack(back, e.x, e.y)) {
+            if (onBack) onBack();
+        } else if (onRelease) {
+            onRelease(r);
+        }
+        return;
+    }
+    case engine::TouchPhase::Cancelled:
+        backPressed_ = false;
+        strip.end(strip.startX(), e.time);
+        return;
+    }
 }
 
 double drop(bool adverts) { return adverts && screenHeight <= 340 ? 32 : 0; }

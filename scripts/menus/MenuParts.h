@@ -1,12 +1,15 @@
 #pragma once
 // Pieces the selection screens share: a picture that turns for ever, the row of page
 // dots, the turning back planet in the bottom left corner, the cowbell total in the
-// bottom right, and the place of the strip and the dots.
+// bottom right, the place of the strip and the dots, and the touches on the strip.
 
 #include "platform/Display.h"
+#include "platform/Events.h"
 #include "platform/Scope.h"
 #include "scripts/kit/BitMapFonts.h"
+#include "scripts/menus/PagingStrip.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,6 +43,28 @@ engine::GroupPtr makeCowbellTotal(const engine::GroupPtr& parent, const FontPtr&
 // A press on the back button that began on it ends within half its width of its centre.
 bool endsOnBack(const engine::GroupPtr& back, double x, double y);
 bool isOn(const engine::DisplayPtr& obj, double x, double y);
+
+// A finger lifted off the strip that did not go back: the drag's start x, the point where
+// it ended, the page the strip was on before the release and whether the drag was a flick.
+struct StripRelease {
+    double startX = 0, endX = 0, endY = 0;
+    int pageBefore = 0;
+    bool flick = false;
+};
+
+// The touches of a selection screen: every touch drags the strip (a cancelled one ends the
+// drag where it began). With input on, a press that began on the back button and ends on
+// it calls onBack; any other release calls onRelease.
+class StripTouches {
+public:
+    std::function<void()> onBack;
+    std::function<void(const StripRelease&)> onRelease;
+
+    void handle(PagingStrip& strip, const engine::GroupPtr& back, const engine::Event& e, bool input);
+
+private:
+    bool backPressed_ = false;
+};
 
 // drop: 32 with adverts on a screen at most 340 high, else 0.
 double drop(bool adverts);
