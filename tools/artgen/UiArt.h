@@ -244,9 +244,8 @@ inline cairo_font_face_t* letteringFace() {
     return face;
 }
 
-// Appends the text's outline to the current path with its baseline starting at (x, y).
-// `tracking` adds space between letters (in units of the size).
-inline void textPath(cairo_t* cr, const std::string& utf8, double x, double y, double size, double tracking = 0) {
+// The lettering face at a size, unhinted (the same outlines at every resolution).
+inline void setLettering(cairo_t* cr, double size) {
     cairo_set_font_face(cr, letteringFace());
     cairo_set_font_size(cr, size);
     cairo_font_options_t* fo = cairo_font_options_create();
@@ -254,6 +253,12 @@ inline void textPath(cairo_t* cr, const std::string& utf8, double x, double y, d
     cairo_font_options_set_hint_metrics(fo, CAIRO_HINT_METRICS_OFF);
     cairo_set_font_options(cr, fo);
     cairo_font_options_destroy(fo);
+}
+
+// Appends the text's outline to the current path with its baseline starting at (x, y).
+// `tracking` adds space between letters (in units of the size).
+inline void textPath(cairo_t* cr, const std::string& utf8, double x, double y, double size, double tracking = 0) {
+    setLettering(cr, size);
     if (tracking == 0) {
         cairo_move_to(cr, x, y);
         cairo_text_path(cr, utf8.c_str());
@@ -273,13 +278,7 @@ inline void textPath(cairo_t* cr, const std::string& utf8, double x, double y, d
 
 // Ink extents of the text at a size (x bearing, y bearing, width, height, advance).
 inline cairo_text_extents_t textExtents(cairo_t* cr, const std::string& utf8, double size) {
-    cairo_set_font_face(cr, letteringFace());
-    cairo_set_font_size(cr, size);
-    cairo_font_options_t* fo = cairo_font_options_create();
-    cairo_font_options_set_hint_style(fo, CAIRO_HINT_STYLE_NONE);
-    cairo_font_options_set_hint_metrics(fo, CAIRO_HINT_METRICS_OFF);
-    cairo_set_font_options(cr, fo);
-    cairo_font_options_destroy(fo);
+    setLettering(cr, size);
     cairo_text_extents_t e;
     cairo_text_extents(cr, utf8.c_str(), &e);
     return e;

@@ -85,35 +85,40 @@ void armPath(cairo_t* cr, double c, double a0, double r0, double r1, double twis
     cairo_close_path(cr);
 }
 
+// A hole's halo: the whole image painted with a gradient from r0 out to the image's edge.
+void paintHalo(cairo_t* cr, double c, double r0, std::initializer_list<Stop> stops) {
+    cairo_pattern_t* h = radialGradient(c, c, r0, c, c, c - 1.5, stops);
+    cairo_set_source(cr, h);
+    cairo_paint(cr);
+    cairo_pattern_destroy(h);
+}
+
+// A hole's swirl: five arms from r0 nearly to the edge, then four between them that reach
+// `innerReach` of the way and twist less, each filled with a gradient that fades from the
+// core outwards (`outer` for the first layer, `inner` for the second).
+void swirlArms(cairo_t* cr, double c, double core, double r0, double innerReach, double twist,
+               std::initializer_list<Stop> outer, std::initializer_list<Stop> inner) {
+    for (int layer = 0; layer < 2; ++layer) {
+        int arms = layer == 0 ? 5 : 4;
+        for (int i = 0; i < arms; ++i) {
+            double a0 = 2 * kPi * i / arms + layer * 0.6;
+            double r1 = layer == 0 ? c * 0.97 : c * innerReach;
+            armPath(cr, c, a0, r0, r1, twist * (layer == 0 ? 1.0 : 0.8), layer == 0 ? 0.9 : 0.6);
+            fillWith(cr, radialGradient(c, c, core, c, c, r1, layer == 0 ? outer : inner));
+        }
+    }
+}
+
 // The white hole: a bright core that blows its swirl outwards (it turns anticlockwise,
 // so its arms trail clockwise), on a pale blue halo.
 void drawWhiteHole(cairo_t* cr, const ImageEntry& entry) {
     const double S = entry.width, c = S / 2, lw = bodyLine(64);
     const double core = 26;
     const double twist = 2.6;
-    cairo_pattern_t* h = cairo_pattern_create_radial(c, c, core * 0.8, c, c, c - 1.5);
-    cairo_pattern_add_color_stop_rgba(h, 0.0, 0.95, 0.98, 1.0, 0.95);
-    cairo_pattern_add_color_stop_rgba(h, 0.45, 0.70, 0.88, 1.0, 0.45);
-    cairo_pattern_add_color_stop_rgba(h, 1.0, 0.55, 0.75, 1.0, 0.0);
-    cairo_set_source(cr, h);
-    cairo_paint(cr);
-    cairo_pattern_destroy(h);
-    // swirl arms, two layers
-    for (int layer = 0; layer < 2; ++layer) {
-        int arms = layer == 0 ? 5 : 4;
-        for (int i = 0; i < arms; ++i) {
-            double a0 = 2 * kPi * i / arms + layer * 0.6;
-            double r1 = layer == 0 ? c * 0.97 : c * 0.78;
-            armPath(cr, c, a0, core - 2, r1, twist * (layer == 0 ? 1.0 : 0.8), layer == 0 ? 0.9 : 0.6);
-            cairo_pattern_t* g = cairo_pattern_create_radial(c, c, core, c, c, r1);
-            RGB col = layer == 0 ? RGB{0.75, 0.92, 1.0} : RGB{1.0, 1.0, 0.92};
-            cairo_pattern_add_color_stop_rgba(g, 0.0, col.r, col.g, col.b, 0.95);
-            cairo_pattern_add_color_stop_rgba(g, 1.0, col.r, col.g, col.b, 0.0);
-            cairo_set_source(cr, g);
-            cairo_fill(cr);
-            cairo_pattern_destroy(g);
-        }
-    }
+    paintHalo(cr, c, core * 0.8,
+              {{0.0, {0.95, 0.98, 1.0}, 0.95}, {0.45, {0.70, 0.88, 1.0}, 0.45}, {1.0, {0.55, 0.75, 1.0}, 0.0}});
+    swirlArms(cr, c, core, core - 2, 0.78, twist, {{0.0, {0.75, 0.92, 1.0}, 0.95}, {1.0, {0.75, 0.92, 1.0}, 0.0}},
+              {{0.0, {1.0, 1.0, 0.92}, 0.95}, {1.0, {1.0, 1.0, 0.92}, 0.0}});
     // the core disc
     circlePath(cr, c, c, core - lw / 2);
     fillPreserveWith(cr, radialGradient(c, c, 0, c, c, core,
@@ -150,34 +155,11 @@ void drawWhiteHole(cairo_t* cr, const ImageEntry& entry) {
 void drawBlackHole(cairo_t* cr, const ImageEntry& entry) {
     const double S = entry.width, c = S / 2, core = 24;
     const double twist = -2.6; // turns clockwise, so its arms trail anticlockwise outwards
-    cairo_pattern_t* h = cairo_pattern_create_radial(c, c, core * 0.9, c, c, c - 1.5);
-    cairo_pattern_add_color_stop_rgba(h, 0.0, 0.62, 0.30, 0.95, 0.9);
-    cairo_pattern_add_color_stop_rgba(h, 0.3, 0.42, 0.14, 0.74, 0.55);
-    cairo_pattern_add_color_stop_rgba(h, 1.0, 0.20, 0.05, 0.40, 0.0);
-    cairo_set_source(cr, h);
-    cairo_paint(cr);
-    cairo_pattern_destroy(h);
-    for (int layer = 0; layer < 2; ++layer) {
-        int arms = layer == 0 ? 5 : 4;
-        for (int i = 0; i < arms; ++i) {
-            double a0 = 2 * kPi * i / arms + layer * 0.6;
-            double r1 = layer == 0 ? c * 0.97 : c * 0.8;
-            armPath(cr, c, a0, core - 1, r1, twist * (layer == 0 ? 1.0 : 0.8), layer == 0 ? 0.9 : 0.6);
-            cairo_pattern_t* g = cairo_pattern_create_radial(c, c, core, c, c, r1);
-            if (layer == 0) {
-                cairo_pattern_add_color_stop_rgba(g, 0.0, 0.92, 0.72, 1.0, 1.0);
-                cairo_pattern_add_color_stop_rgba(g, 0.35, 0.66, 0.34, 0.96, 0.8);
-                cairo_pattern_add_color_stop_rgba(g, 1.0, 0.45, 0.18, 0.80, 0.0);
-            } else {
-                cairo_pattern_add_color_stop_rgba(g, 0.0, 1.0, 0.92, 1.0, 1.0);
-                cairo_pattern_add_color_stop_rgba(g, 0.4, 0.86, 0.55, 1.0, 0.6);
-                cairo_pattern_add_color_stop_rgba(g, 1.0, 0.70, 0.40, 1.0, 0.0);
-            }
-            cairo_set_source(cr, g);
-            cairo_fill(cr);
-            cairo_pattern_destroy(g);
-        }
-    }
+    paintHalo(cr, c, core * 0.9,
+              {{0.0, {0.62, 0.30, 0.95}, 0.9}, {0.3, {0.42, 0.14, 0.74}, 0.55}, {1.0, {0.20, 0.05, 0.40}, 0.0}});
+    swirlArms(cr, c, core, core - 1, 0.8, twist,
+              {{0.0, {0.92, 0.72, 1.0}, 1.0}, {0.35, {0.66, 0.34, 0.96}, 0.8}, {1.0, {0.45, 0.18, 0.80}, 0.0}},
+              {{0.0, {1.0, 0.92, 1.0}, 1.0}, {0.4, {0.86, 0.55, 1.0}, 0.6}, {1.0, {0.70, 0.40, 1.0}, 0.0}});
     // the bright inner rim: a glow just outside the core and a hot ring on its edge
     cairo_pattern_t* glow = cairo_pattern_create_radial(c, c, core - 1, c, c, core + 7);
     cairo_pattern_add_color_stop_rgba(glow, 0.0, 1.0, 0.90, 1.0, 0.95);
