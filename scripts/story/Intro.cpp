@@ -1,6 +1,5 @@
 #include "scripts/story/Intro.h"
 
-#include "platform/Clock.h"
 #include "platform/Device.h"
 #include "platform/Random.h"
 #include "platform/Timer.h"
@@ -83,11 +82,10 @@ void letDeviceSleepLater() {
     engine::timer::performWithDelay(kIdleAgainMs, [] { engine::device::setIdleTimer(true); });
 }
 
-class Screen : public engine::Scene {
+class Screen : public StoryParts::StoryScene {
 public:
     void report(nlohmann::json& out) const override {
-        out["step"] = step_;
-        out["stepTimes"] = stepTimes_;
+        StoryScene::report(out);
         out["leaving"] = leaving_;
     }
 
@@ -130,12 +128,7 @@ public:
         insert(story_);
         insert(letterbox_.group);
         insert(cover_);
-        exits_.onClick = [] {
-            if (auto p = Sound::play(Sfx::button); p && !p->override) Sound::addWildCard(p->channel);
-        };
-        exits_.onSkip = [this] { goOn(false); };
-        exits_.onBack = [this] { goBack(); };
-        exits_.start(letterbox_.skip);
+        startExits([this] { goOn(false); }, [this] { goBack(); });
         frame_ = engine::Runtime::addEventListener("enterFrame", [this](engine::Event& e) {
             onFrame(e);
             return false;
@@ -329,10 +322,6 @@ private:
 
     // ---- the story
 
-    void begin(int step) {
-        step_ = step;
-        stepTimes_.push_back(engine::Clock::get().now());
-    }
     void wait(double ms, std::function<void()> then) { scope.after(ms, std::move(then)); }
     void fly(double x, double y, double ms, std::optional<double> s, std::function<void()> then) {
         std::vector<engine::TweenProp> props{{Prop::X, x}, {Prop::Y, y}};
@@ -635,15 +624,9 @@ private:
     ClovoPtr floating_;
     std::vector<engine::DisplayPtr> bells_;
     std::shared_ptr<ThoughtBubble> bubble_;
-    StoryParts::Letterbox letterbox_;
-    std::shared_ptr<engine::Rect> cover_;
-    StoryParts::Exits exits_;
     engine::Subscription frame_;
     double lastFrame_ = -1;
     Crossing crossing_;
-    int step_ = 0;
-    std::vector<double> stepTimes_;
-    bool leaving_ = false;
 };
 
 } // namespace

@@ -1,6 +1,5 @@
 #include "scripts/story/Outro.h"
 
-#include "platform/Clock.h"
 #include "platform/Random.h"
 #include "platform/TweenTimerManager.h"
 #include "scripts/foundation/Helper.h"
@@ -20,13 +19,8 @@ namespace ease = engine::easing;
 
 namespace {
 
-class Screen : public engine::Scene {
+class Screen : public StoryParts::StoryScene {
 public:
-    void report(nlohmann::json& out) const override {
-        out["step"] = step_;
-        out["stepTimes"] = stepTimes_;
-    }
-
     void build() {
         Sound::load(Sound::needs({Sfx::button, Sfx::clovo, Sfx::space, Sfx::ufo}));
         font_ = BitMapFonts::loadFont("Vanilla");
@@ -116,11 +110,7 @@ public:
         if (theEnd_) theEnd_->x = centerX - 87.5, theEnd_->y = centerY;
         if (question_) question_->x = centerX + (175 + 20 + 10) / 2.0, question_->y = centerY;
 
-        exits_.onClick = [] {
-            if (auto p = Sound::play(Sfx::button); p && !p->override) Sound::addWildCard(p->channel);
-        };
-        exits_.onSkip = exits_.onBack = [this] { leave(); };
-        exits_.start(letterbox_.skip);
+        startExits([this] { leave(); }, [this] { leave(); });
         scope.after(1000, [this] { step1(); });
         if (AdNetwork::isActive()) AdNetwork::showBanner();
     }
@@ -132,10 +122,6 @@ public:
     }
 
 private:
-    void begin(int step) {
-        step_ = step;
-        stepTimes_.push_back(engine::Clock::get().now());
-    }
     void fadeIn(const std::shared_ptr<engine::Image>& img, double ms, double wait, std::function<void()> then) {
         if (!img) {
             scope.after(ms + wait, std::move(then));
@@ -220,12 +206,6 @@ private:
     engine::GroupPtr ufo_, filter_, red_, grass_;
     std::shared_ptr<SeatedCow> cow_;
     std::shared_ptr<engine::Image> theEnd_, question_;
-    StoryParts::Letterbox letterbox_;
-    std::shared_ptr<engine::Rect> cover_;
-    StoryParts::Exits exits_;
-    int step_ = 0;
-    std::vector<double> stepTimes_;
-    bool leaving_ = false;
 };
 
 } // namespace

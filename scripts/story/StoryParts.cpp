@@ -1,6 +1,8 @@
 #include "scripts/story/StoryParts.h"
 
+#include "platform/Clock.h"
 #include "scripts/kit/ColorPalette.h"
+#include "scripts/kit/Sound.h"
 
 namespace clovo::StoryParts {
 
@@ -134,6 +136,25 @@ bool Exits::onKey(engine::Event& e) {
         if (onSkip) onSkip();
     }
     return true;
+}
+
+void StoryScene::report(nlohmann::json& out) const {
+    out["step"] = step_;
+    out["stepTimes"] = stepTimes_;
+}
+
+void StoryScene::begin(int step) {
+    step_ = step;
+    stepTimes_.push_back(engine::Clock::get().now());
+}
+
+void StoryScene::startExits(std::function<void()> onSkip, std::function<void()> onBack) {
+    exits_.onClick = [] {
+        if (auto p = Sound::play(Sfx::button); p && !p->override) Sound::addWildCard(p->channel);
+    };
+    exits_.onSkip = std::move(onSkip);
+    exits_.onBack = std::move(onBack);
+    exits_.start(letterbox_.skip);
 }
 
 } // namespace clovo::StoryParts

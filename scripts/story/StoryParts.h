@@ -1,11 +1,13 @@
 #pragma once
 // What the intro and the outro share: the letterbox with its skip icon, the black cover,
 // endless spins, tinted planet pictures and their decorations, the sine-eased quarter
-// moves of a circle, and the player's ways out of a story screen (the skip icon, swipes,
-// the back key, and on the desktop Return or Space to skip).
+// moves of a circle, the player's ways out of a story screen (the skip icon, swipes,
+// the back key, and on the desktop Return or Space to skip), and the scene that holds
+// them with its steps.
 
 #include "platform/Display.h"
 #include "platform/Events.h"
+#include "platform/SceneManager.h"
 #include "platform/Scope.h"
 #include "scripts/foundation/Helper.h"
 
@@ -14,6 +16,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace clovo::StoryParts {
 
@@ -75,6 +78,27 @@ private:
     std::int64_t skipListener_ = 0;
     engine::Subscription touch_, key_;
     std::set<std::int64_t> focused_;
+};
+
+// A story screen: its letterbox, cover and ways out, and its steps. The report names the
+// step and when each began (on the scene's clock).
+class StoryScene : public engine::Scene {
+public:
+    void report(nlohmann::json& out) const override;
+
+protected:
+    // A step begins now.
+    void begin(int step);
+    // Starts the ways out on the letterbox's skip icon; the icon's click plays on through
+    // the scene change that follows.
+    void startExits(std::function<void()> onSkip, std::function<void()> onBack);
+
+    Letterbox letterbox_;
+    std::shared_ptr<engine::Rect> cover_;
+    Exits exits_;
+    int step_ = 0;
+    std::vector<double> stepTimes_;
+    bool leaving_ = false;
 };
 
 } // namespace clovo::StoryParts
