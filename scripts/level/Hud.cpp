@@ -56,6 +56,25 @@ MeterMask meterMaskFor(double s) {
     return {"images/mass_meter_mask.gnp", 1};
 }
 
+void onRoundRelease(const std::shared_ptr<engine::Group>& g, double radius, std::function<void()> action) {
+    auto area = newCircle(g, 0, 0, radius);
+    area->alpha = 0.01;
+    area->isHitTestable = true;
+    std::weak_ptr<engine::Group> wg = g;
+    g->addEventListener("touch", [wg, radius, action = std::move(action)](engine::Event& e) {
+        auto self = wg.lock();
+        if (!self) return true;
+        if (e.phase == engine::TouchPhase::Began) {
+            engine::Stage::get().setFocus(self, e.id);
+        } else if (e.phase == engine::TouchPhase::Ended || e.phase == engine::TouchPhase::Cancelled) {
+            engine::Stage::get().clearFocus(e.id);
+            engine::Point l = self->contentToLocal(e.x, e.y);
+            if (e.phase == engine::TouchPhase::Ended && std::hypot(l.x, l.y) <= radius + 4) action();
+        }
+        return true;
+    });
+}
+
 std::shared_ptr<engine::Group> Hud::makeButton(const std::string& icon, double x, double y, Button& b,
                                                std::function<void()>& action) {
     auto g = std::make_shared<engine::Group>();
@@ -63,24 +82,10 @@ std::shared_ptr<engine::Group> Hud::makeButton(const std::string& icon, double x
     group->insert(g);
     newImageRect(g, icon, 32, 32);
     // A touch area a little larger than the icon, so a thumb finds it.
-    auto area = newCircle(g, 0, 0, 22);
-    area->alpha = 0.01;
-    area->isHitTestable = true;
-    b.group = g;
-    std::weak_ptr<engine::Group> wg = g;
-    g->addEventListener("touch", [wg, &action](engine::Event& e) {
-        auto self = wg.lock();
-        if (!self) return true;
-        if (e.phase == engine::TouchPhase::Began) {
-            engine::Stage::get().setFocus(self, e.id);
-        } else if (e.phase == engine::TouchPhase::Ended || e.phase == engine::TouchPhase::Cancelled) {
-            engine::Stage::get().clearFocus(e.id);
-            // On release over the button.
-            engine::Point l = self->contentToLocal(e.x, e.y);
-            if (e.phase == engine::TouchPhase::Ended && std::hypot(l.x, l.y) <= 26 && action) action();
-        }
-        return true;
+    onRoundRelease(g, 22, [&action] {
+        if (action) action();
     });
+    b.group = g;
     return g;
 }
 

@@ -48,6 +48,11 @@ struct MeterMask {
 };
 MeterMask meterMaskFor(double contentScale);
 
+// The touch of a round button (the display's and the pause menu's): a nearly transparent
+// hit area of the radius over the group's pictures, the touch focus from the press, and
+// the action on a release within 4 beyond the area.
+void onRoundRelease(const std::shared_ptr<engine::Group>& g, double radius, std::function<void()> action);
+
 class Hud {
   public:
     struct Button {

@@ -53,22 +53,7 @@ std::shared_ptr<engine::Group> PauseMenu::makeRingButton(char planet, bool mirro
 }
 
 void PauseMenu::onRelease(const std::shared_ptr<engine::Group>& g, void (PauseMenu::*press)(), double radius) {
-    auto area = newCircle(g, 0, 0, radius);
-    area->alpha = 0.01;
-    area->isHitTestable = true;
-    std::weak_ptr<engine::Group> wg = g;
-    g->addEventListener("touch", [this, wg, press, radius](engine::Event& e) {
-        auto self = wg.lock();
-        if (!self) return true;
-        if (e.phase == engine::TouchPhase::Began) {
-            engine::Stage::get().setFocus(self, e.id);
-        } else if (e.phase == engine::TouchPhase::Ended || e.phase == engine::TouchPhase::Cancelled) {
-            engine::Stage::get().clearFocus(e.id);
-            engine::Point l = self->contentToLocal(e.x, e.y);
-            if (e.phase == engine::TouchPhase::Ended && std::hypot(l.x, l.y) <= radius + 4) (this->*press)();
-        }
-        return true;
-    });
+    onRoundRelease(g, radius, [this, press] { (this->*press)(); });
 }
 
 void PauseMenu::show(const engine::GroupPtr& into, Actions actions) {
