@@ -165,14 +165,7 @@ void SimulatedGameService::unlockAchievement(const AchievementReport& report, Ga
     c.value = report.percentComplete;
     c.showsCompletionBanner = report.showsCompletionBanner;
     record(c);
-    Answer a = next(Request::Achievement);
-    if (a.outcome == Outcome::NoAnswer) return;
-    GameServiceEvent e;
-    e.type = "unlockAchievement";
-    e.data = a.outcome == Outcome::Succeed;
-    e.isError = !e.data;
-    if (e.isError) e.errorMessage = a.outcome == Outcome::NotSignedIn ? "not signed in" : "the report failed";
-    deliver(std::move(listener), std::move(e), a.delayMs);
+    answerReport(Request::Achievement, "unlockAchievement", "the report failed", std::move(listener));
 }
 
 void SimulatedGameService::setHighScore(const ScoreSubmission& score, GameServiceListener listener) {
@@ -180,14 +173,18 @@ void SimulatedGameService::setHighScore(const ScoreSubmission& score, GameServic
     c.identifier = score.category;
     c.value = score.value;
     record(c);
-    Answer a = next(Request::Score);
+    answerReport(Request::Score, "setHighScore", "the submission failed", std::move(listener));
+}
+
+void SimulatedGameService::answerReport(Request request, const char* type, const char* failure,
+                                        GameServiceListener listener) {
+    Answer a = next(request);
     if (a.outcome == Outcome::NoAnswer) return;
     GameServiceEvent e;
-    e.type = "setHighScore";
+    e.type = type;
     e.data = a.outcome == Outcome::Succeed;
     e.isError = !e.data;
-    if (e.isError)
-        e.errorMessage = a.outcome == Outcome::NotSignedIn ? "not signed in" : "the submission failed";
+    if (e.isError) e.errorMessage = a.outcome == Outcome::NotSignedIn ? "not signed in" : failure;
     deliver(std::move(listener), std::move(e), a.delayMs);
 }
 

@@ -141,6 +141,9 @@ class SimulatedGameService : public GameServiceProvider {
   private:
     Answer next(Request request);
     void deliver(GameServiceListener listener, GameServiceEvent event, double delayMs);
+    // The answer to an achievement or a score: accepted (data true), or an error that
+    // names why not ("not signed in", else `failure`).
+    void answerReport(Request request, const char* type, const char* failure, GameServiceListener listener);
     void record(Call call);
 
     Service service_;
