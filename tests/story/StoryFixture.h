@@ -59,6 +59,24 @@ struct StoryFixture : MenuFixture {
         case Way::spaceKey: key("space"); break;
         }
     }
+    // Every way out, taken in turn: way k % 6 in step k.
+    static Way wayFor(int step) {
+        constexpr Way ways[] = {Way::skipIcon, Way::swipeLeft, Way::swipeRight, Way::backKey, Way::returnKey, Way::spaceKey};
+        return ways[step % 6];
+    }
+    // A fresh game on the story, left three frames into step k by the way of that step; the
+    // skip icon's click goes on.
+    void leaveDuringStep(const std::string& name, int k) {
+        boot();
+        start(name);
+        ASSERT_TRUE(runToStep(k));
+        h->frames(3);
+        ASSERT_EQ(step(), k);
+        take(wayFor(k));
+        if (wayFor(k) == Way::skipIcon) {
+            EXPECT_TRUE(clovo::Sound::isPlaying(clovo::Sfx::button)) << "the click goes on";
+        }
+    }
     void key(const std::string& name) {
         h->key(name, engine::KeyPhase::Down);
         h->key(name, engine::KeyPhase::Up);

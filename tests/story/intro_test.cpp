@@ -265,19 +265,10 @@ TEST_F(IntroTest, TimelineOnTheVirtualClock) {
 // icon's click ends on its own), and the player lands in level 1 of galaxy 1 or in the
 // level selection of galaxy 1.
 TEST_F(IntroTest, LeavingDuringEachStepLeavesNoSoundPlaying) {
-    const Way ways[] = {Way::skipIcon, Way::swipeLeft, Way::swipeRight, Way::backKey, Way::returnKey, Way::spaceKey};
     for (int k = 1; k <= 17; ++k) {
-        const Way way = ways[k % 6];
+        const Way way = wayFor(k);
         SCOPED_TRACE("step " + std::to_string(k) + ", way " + std::to_string(static_cast<int>(way)));
-        boot();
-        start("Intro");
-        ASSERT_TRUE(runToStep(k));
-        h->frames(3);
-        ASSERT_EQ(step(), k);
-        take(way);
-        if (way == Way::skipIcon) {
-            EXPECT_TRUE(clovo::Sound::isPlaying(Sfx::button)) << "the click goes on";
-        }
+        ASSERT_NO_FATAL_FAILURE(leaveDuringStep("Intro", k));
         h->advance(1500);
         EXPECT_EQ(playing(allEffects()), std::vector<std::string>{});
         const bool forward = way != Way::swipeRight && way != Way::backKey;

@@ -80,18 +80,9 @@ TEST_F(OutroTest, TimelineOnTheVirtualClock) {
 }
 
 TEST_F(OutroTest, LeavingDuringEachStepLeavesNoSoundPlaying) {
-    const Way ways[] = {Way::skipIcon, Way::swipeLeft, Way::swipeRight, Way::backKey, Way::returnKey, Way::spaceKey};
     for (int k = 0; k <= 6; ++k) {
-        const Way way = ways[k % 6];
-        SCOPED_TRACE("step " + std::to_string(k) + ", way " + std::to_string(static_cast<int>(way)));
-        boot();
-        start("Outro");
-        ASSERT_TRUE(runToStep(k));
-        h->frames(3);
-        take(way);
-        if (way == Way::skipIcon) {
-            EXPECT_TRUE(clovo::Sound::isPlaying(Sfx::button)) << "the click goes on";
-        }
+        SCOPED_TRACE("step " + std::to_string(k) + ", way " + std::to_string(static_cast<int>(wayFor(k))));
+        ASSERT_NO_FATAL_FAILURE(leaveDuringStep("Outro", k));
         h->frames(2);
         ASSERT_TRUE(h->scenes().isChanging());
         EXPECT_LT(h->scenes().incomingScene()->alpha, 1) << "a cross-fade";

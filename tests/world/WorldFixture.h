@@ -3,6 +3,7 @@
 // running at 20 px/m with a world group on the stage inside the camera's front layer,
 // every sound effect loaded, and helpers to step and to hand contacts over directly.
 
+#include "platform/Events.h"
 #include "platform/Physics.h"
 #include "platform/TestHarness.h"
 #include "platform/Timing.h"
@@ -21,12 +22,59 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <set>
+#include <vector>
 
 namespace worldtest {
 
 using namespace clovo;
+
+// Every sound effect loaded: the world objects may play any of them.
+inline void loadEverySound() {
+    std::vector<Sfx> all;
+    for (const auto& e : Sound::effects()) all.push_back(e.sfx);
+    Sound::load(Sound::needs(all));
+}
+
+// A world played on the fixed clock, as the run tests play it: start() makes the harness
+// with the seed on a fixed date, the helpers, the save record and every sound, the camera
+// over a level of w x h on the stage, the particle layers and the world group with the
+// physics running; it composes the back particles, the world and the middle particles,
+// and the test puts what goes above them (the front particles last) into the camera.
+struct RunWorld {
+    std::unique_ptr<engine::TestHarness> h;
+    std::shared_ptr<WorldGroup> world;
+    std::array<engine::GroupPtr, 3> layers;
+    engine::Subscription frame;
+
+    void start(int seed, double w, double hgt, double middleFactor, double backFactor, const char* color,
+               double zoom) {
+        engine::HarnessConfig cfg;
+        cfg.seed = seed;
+        cfg.date = "2026-06-01";
+        h = std::make_unique<engine::TestHarness>(cfg);
+        Helper::init();
+        DataManager::initialize();
+        loadEverySound();
+        auto& cam = Camera::get();
+        cam.initialize(engine::Stage::get().root(), w, hgt, middleFactor, backFactor, color, zoom);
+        layers = Particles::initialize();
+        world = std::make_shared<WorldGroup>();
+        engine::Physics::get().setWorldGroup(world);
+        engine::Physics::get().start();
+        Magrathea::setupWormHoleClasses();
+        cam.compose(layers[0]);
+        cam.compose(world);
+        cam.compose(layers[1]);
+    }
+
+    void end() {
+        frame.reset();
+        h.reset();
+    }
+};
 
 // A mover that is not the cow: an asteroid-like body for contact tests.
 struct Rock : Mover {
@@ -45,9 +93,7 @@ class WorldTest : public ::testing::Test {
         ASSERT_TRUE(h->ok());
         Helper::init();
         DataManager::initialize();
-        std::vector<Sfx> all;
-        for (const auto& e : Sound::effects()) all.push_back(e.sfx);
-        Sound::load(Sound::needs(all));
+        loadEverySound();
         auto& cam = Camera::get();
         cam.initialize(engine::Stage::get().root(), 960, 640, 1, 1, "blue", 1);
         particles = Particles::initialize();

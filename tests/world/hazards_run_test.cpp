@@ -17,33 +17,12 @@ using namespace clovo;
 
 namespace {
 
-struct HazardWorld {
-    std::unique_ptr<engine::TestHarness> h;
-    std::shared_ptr<WorldGroup> world;
-    engine::Subscription frame;
+struct HazardWorld : worldtest::RunWorld {
     std::shared_ptr<WormHole> entry;
 
     void build() {
-        engine::HarnessConfig cfg;
-        cfg.seed = 11;
-        cfg.date = "2026-06-01";
-        h = std::make_unique<engine::TestHarness>(cfg);
-        Helper::init();
-        DataManager::initialize();
-        std::vector<Sfx> names;
-        for (const auto& e : Sound::effects()) names.push_back(e.sfx);
-        Sound::load(Sound::needs(names));
-        auto& cam = Camera::get();
-        cam.initialize(engine::Stage::get().root(), 960, 640, 1, 1, "violet", 0); // the whole level in view
-        auto layers = Particles::initialize();
-        world = std::make_shared<WorldGroup>();
-        engine::Physics::get().setWorldGroup(world);
-        engine::Physics::get().start();
-        Magrathea::setupWormHoleClasses();
-        cam.compose(layers[0]);
-        cam.compose(world);
-        cam.compose(layers[1]);
-        cam.compose(layers[2]);
+        start(11, 960, 640, 1, 1, "violet", 0); // the whole level in view
+        Camera::get().compose(layers[2]);
         Camera::get().focusOn(480, 320);
     }
 
@@ -105,11 +84,6 @@ struct HazardWorld {
                 s.insert(s.end(), {v.x, v.y});
             }
         return s;
-    }
-
-    void end() {
-        frame.reset();
-        h.reset();
     }
 };
 

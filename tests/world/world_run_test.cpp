@@ -14,40 +14,19 @@ using namespace clovo;
 
 namespace {
 
-struct PlayedWorld {
-    std::unique_ptr<engine::TestHarness> h;
-    std::shared_ptr<WorldGroup> world;
+struct PlayedWorld : worldtest::RunWorld {
     ClovoPtr cow;
     DarkMatterPtr dm;
     std::shared_ptr<SpaceObject> goal;
     int bells = 0, reached = 0, ended = 0;
-    engine::Subscription frame;
 
     void build(double levelW, double levelH, double zoom) {
-        engine::HarnessConfig cfg;
-        cfg.seed = 7;
-        cfg.date = "2026-06-01";
-        h = std::make_unique<engine::TestHarness>(cfg);
-        Helper::init();
-        DataManager::initialize();
-        std::vector<Sfx> names;
-        for (const auto& e : Sound::effects()) names.push_back(e.sfx);
-        Sound::load(Sound::needs(names));
-        auto& cam = Camera::get();
-        cam.initialize(engine::Stage::get().root(), levelW, levelH, Camera::middleFactorFor(levelW, levelH),
-                       Camera::backFactorFor(levelW, levelH), "violet", zoom);
-        auto layers = Particles::initialize();
-        world = std::make_shared<WorldGroup>();
-        engine::Physics::get().setWorldGroup(world);
-        engine::Physics::get().start();
-        Magrathea::setupWormHoleClasses();
-        cam.compose(layers[0]);
-        cam.compose(world);
-        cam.compose(layers[1]);
+        start(7, levelW, levelH, Camera::middleFactorFor(levelW, levelH), Camera::backFactorFor(levelW, levelH),
+              "violet", zoom);
         // The level scene's order: cow above the world, the front particles on top.
         cow = Clovo::create(70, 250, [this] { ++ended; });
-        cam.compose(cow);
-        cam.compose(layers[2]);
+        Camera::get().compose(cow);
+        Camera::get().compose(layers[2]);
         dm = Broom::create([](double) {});
         world->insert(0, dm);
     }
@@ -115,11 +94,6 @@ struct PlayedWorld {
             s.insert(s.end(), {v.x, v.y});
         }
         return s;
-    }
-
-    void end() {
-        frame.reset();
-        h.reset();
     }
 };
 
