@@ -99,15 +99,23 @@ bool levelRunOver() {
     return r.outcome == "lost" || r.outcome == "restarted" || r.outcome == "quit";
 }
 
-bool scriptRunFinished(std::uint64_t frames, std::uint64_t lastEventFrame) {
+bool scriptRunFinished(std::uint64_t frames, std::uint64_t lastEventFrame, int endingsBeforeLastEvent) {
     if (frames <= lastEventFrame) return false;
-    return levelRunOver() || frames - lastEventFrame > kScriptTailFrames;
+    if (frames - lastEventFrame > kScriptTailFrames) return true;
+    if (!levelRunOver()) return false;
+    // A loss or restart from before the last event is an attempt the script went on from
+    // (its last event may be the launch that follows it): only a later ending counts.
+    const LevelRun& r = GamePlay::run();
+    return r.empty || r.outcome == "won" || GamePlay::endings() > endingsBeforeLastEvent;
 }
 
 engine::Subscription quitWhenScriptEnds(std::uint64_t lastEventFrame) {
-    return engine::Runtime::addEventListener("enterFrame", [lastEventFrame](engine::Event&) {
+    auto endingsBefore = std::make_shared<int>(0);
+    return engine::Runtime::addEventListener("enterFrame", [lastEventFrame, endingsBefore](engine::Event&) {
         auto& app = engine::App::get();
-        if (scriptRunFinished(app.frameCount(), lastEventFrame)) app.quit(0);
+        const std::uint64_t frames = app.frameCount();
+        if (frames < lastEventFrame) *endingsBefore = GamePlay::endings();
+        if (scriptRunFinished(frames, lastEventFrame, *endingsBefore)) app.quit(0);
         return false;
     });
 }

@@ -45,8 +45,8 @@ nlohmann::json report();
 bool writeReport(const std::string& path, std::string& error);
 
 // A headless run that plays an input script and has no --frames ends by itself: once the
-// script's last event has been played and the level run is over (won and scored, lost,
-// restarted, left, or nothing to play), or at the latest kScriptTailFrames after the
+// script's last event has been played and the level run is over (won and scored, or lost,
+// restarted or left after that event, or nothing to play), or at the latest kScriptTailFrames after the
 // script's last event (a cow that never lands, or one never launched). The level checker
 // ends its runs by the same rule, so a stored solution replays to the same report.
 constexpr std::uint64_t kScriptTailFrames = 90 * 60;
@@ -57,8 +57,9 @@ std::uint64_t lastScriptFrame(const engine::InputScript& script);
 // Whether the level run has ended (see above); false while no level was opened.
 bool levelRunOver();
 
-// Whether a run whose script ends at `lastEventFrame` is finished after `frames` frames.
-bool scriptRunFinished(std::uint64_t frames, std::uint64_t lastEventFrame);
+// Whether a run whose script ends at `lastEventFrame` is finished after `frames` frames;
+// `endingsBeforeLastEvent` is GamePlay::endings() as it stood before that event.
+bool scriptRunFinished(std::uint64_t frames, std::uint64_t lastEventFrame, int endingsBeforeLastEvent);
 
 // A frame listener that asks the runtime to quit once scriptRunFinished holds. Added
 // right after the runtime starts and before the first scene, in the game and the checker.

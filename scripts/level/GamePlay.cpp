@@ -29,6 +29,7 @@ namespace clovo {
 namespace {
 
 LevelRun g_run;
+int g_endings = 0; // attempts ended (lost, restarted, won, left) since the program's start
 std::function<void(const TraceRow&)> g_trace;
 
 double now() { return engine::Clock::get().now(); }
@@ -45,6 +46,14 @@ const bool kRunStateRegistered = engine::runState::add("GamePlay", &GamePlay::re
 // ---------------------------------------------------------------- the run record
 
 const LevelRun& GamePlay::run() { return g_run; }
+
+int GamePlay::endings() { return g_endings; }
+
+void GamePlay::setOutcome(const char* outcome) {
+    updateRun();
+    g_run.outcome = outcome;
+    ++g_endings;
+}
 
 void GamePlay::reportRun(nlohmann::json& out) {
     if (!g_run.active) return;
@@ -64,6 +73,7 @@ void GamePlay::setTrace(std::function<void(const TraceRow&)> trace) { g_trace = 
 
 void GamePlay::reset() {
     g_run = LevelRun{};
+    g_endings = 0;
     g_trace = nullptr;
 }
 
@@ -419,8 +429,7 @@ void GamePlay::onCowEnd() { lose(); }
 
 void GamePlay::lose() {
     if (restartInProgress_ || won_) return;
-    updateRun();
-    g_run.outcome = "lost";
+    setOutcome("lost");
     restartLevel();
 }
 
@@ -428,10 +437,7 @@ void GamePlay::restartAction() {
     if (!hud_.restart.isActive) return;
     hud_.setButtonsActive(false);
     playButtonClick(true);
-    if (!restartInProgress_ && !won_) {
-        updateRun();
-        g_run.outcome = "restarted";
-    }
+    if (!restartInProgress_ && !won_) setOutcome("restarted");
     restartLevel();
 }
 
@@ -649,8 +655,7 @@ void GamePlay::onGrassPlanetReached() {
     Sound::cancelAll();
     // The display's buttons rest from now on (also under a full-screen advert).
     hud_.setButtonsActive(false);
-    updateRun();
-    g_run.outcome = "won";
+    setOutcome("won");
     finishLevel();
 }
 
@@ -676,8 +681,8 @@ bool GamePlay::nextTargetOpen() const {
 }
 
 void GamePlay::markLeft() {
-    updateRun();
-    if (!won_) g_run.outcome = "quit";
+    if (won_) updateRun();
+    else setOutcome("quit");
 }
 
 void GamePlay::goHome() {

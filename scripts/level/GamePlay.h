@@ -136,6 +136,10 @@ class GamePlay : public engine::Scene {
 
     // The run record of the latest level run (also after its scene has gone).
     static const LevelRun& run();
+    // How many level attempts have ended (lost, restarted, won or left) since the start:
+    // a headless replay tells an ending that came after its script's last event from the
+    // stale outcome of an earlier attempt (a cow lost, then launched again by that event).
+    static int endings();
     static void reportRun(nlohmann::json& out);
     // Called once per played frame with the cow's state (--trace); empty: nothing.
     static void setTrace(std::function<void(const TraceRow&)> trace);
@@ -155,6 +159,7 @@ class GamePlay : public engine::Scene {
     void onCowEnd();
     void lose();
     void updateRun();
+    void setOutcome(const char* outcome); // updateRun, then an ending of the attempt
     PauseMenu::Actions pauseActions();
     bool nextTargetOpen() const;
     void finishLevel();

@@ -91,7 +91,8 @@ TEST(LevelReplay, TheRecordedWinOfLevelOneReplaysToTheSameReport) {
 }
 
 // Without --frames a headless replay ends by itself: right after the level run is over
-// (won and scored, or lost), or 90 s after the script's last event when nothing ends it.
+// (won and scored, or lost after the script's last event), or 90 s after the script's
+// last event when nothing ends it.
 TEST(LevelReplay, AHeadlessReplayWithoutFramesEndsWithItsLevel) {
     auto dir = testpaths::tempDir("level-replay-end");
     auto write = [&](const std::string& name, const std::string& text) {
@@ -110,6 +111,11 @@ TEST(LevelReplay, AHeadlessReplayWithoutFramesEndsWithItsLevel) {
          151, 400},
         // Pulled to the right, flung left out of the level.
         {"lost", write("lost.input", aim + "140 move 1 190 170\n150 up 1 190 170\n"), "lost", 151, 400},
+        // Lost, then launched again by the script's last event: the run goes on to the win.
+        {"lost, then won", write("again.input", aim + "140 move 1 190 170\n150 up 1 190 170\n600 down 1 100 170\n" +
+                                                    "605 move 1 80 170\n610 move 1 40 170\n615 move 1 10 170\n" +
+                                                    "620 up 1 10 170\n"),
+         "won", 700, 1500},
         {"never launched", write("idle.input", "90 key back\n"), "playing", 90 + 5400 + 2, 90 + 5400 + 2},
     };
     for (const Case& c : cases) {
@@ -122,6 +128,11 @@ TEST(LevelReplay, AHeadlessReplayWithoutFramesEndsWithItsLevel) {
         EXPECT_EQ(report["outcome"], c.outcome) << c.name;
         EXPECT_GE(report["frames"].get<int>(), c.minFrames) << c.name;
         EXPECT_LE(report["frames"].get<int>(), c.maxFrames) << c.name;
-        if (std::string(c.outcome) == "won") EXPECT_TRUE(report["score"].is_number()) << c.name;
+        if (std::string(c.outcome) == "won") {
+            EXPECT_TRUE(report["score"].is_number()) << c.name;
+        }
+        if (std::string(c.name) == "lost, then won") {
+            EXPECT_EQ(report["restarts"], 1);
+        }
     }
 }
