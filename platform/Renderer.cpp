@@ -6,6 +6,7 @@
 #include "platform/render/FramePacer.h"
 #include "platform/render/MaskCompositor.h"
 #include "platform/render/TextureCache.h"
+#include "platform/render/TextureCopy.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -27,6 +28,7 @@ struct Renderer::Session {
     TextureOwner frame; // the device-sized frame every draw goes into
     MaskCompositor masks;
     FramePacer pacer;
+    TextureCopy copier; // a picture into the frame without drawing it
     bool software = false;
     ~Session() { pacer.drain(); } // frames still in flight finish before the renderer goes
 };
@@ -171,6 +173,7 @@ bool Renderer::init(const RenderConfig& cfg) {
     s->masks.attach(r, &parts_->batcher, s->frame.get(), config_.deviceWidth, config_.deviceHeight);
     const bool gl = !s->software && std::string(info.name).rfind("opengl", 0) == 0;
     s->pacer.attach(config_.headless ? r : nullptr, gl);
+    s->copier.attach(r);
 
     Stage::get().setMetrics(ContentMetrics::forDevice(config_.deviceWidth, config_.deviceHeight,
                                                         config_.contentWidth, config_.contentHeight));
@@ -338,13 +341,11 @@ void Renderer::render() {
     SDL_SetRenderTarget(r, s.frame.get());
     s.pacer.beforeFrame(framesRendered_ > 0); // headless: see render/FramePacer.h
     ++framesRendered_;
-    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
-    Color bg = Stage::get().background;
-    SDL_SetRenderDrawColor(r, toByte(bg.r), toByte(bg.g), toByte(bg.b), 255);
-    SDL_RenderClear(r);
-    frameTouched_ = false; // the frame holds the background colour only
+    // The frame is cleared to the background colour when the first thing is drawn into it,
+    // unless that is a picture covering the whole frame (see drawAsPicture).
+    frameTouched_ = false, clearPending_ = true;
     if (root) drawObject(*root, Affine::scale(ppu, ppu), 1.0);
-    frameTouched_ = true;
+    touchFrame();
     parts_->batcher.flush();
     parts_->batcher.endFrame();
     s.pacer.afterFrame();
@@ -461,13 +462,36 @@ bool Renderer::drawAsPicture(Group& g, const Affine& t, double a) {
         it->picture = renderPicture(g, t, a, bg, true);
         if (!it->picture) return false;
     }
+    // The picture is opaque and covers every pixel of the frame: the frame needs no clear
+    // under it. Where the GPU can copy textures, it is copied in; else drawn as one
+    // unblended quad sampled pixel for pixel (the same pixels).
+    Session& s = *parts_->session;
+    const bool first = clearPending_;
+    clearPending_ = false, frameTouched_ = true;
+    ++stats_.pictures;
+    if (first && s.copier.copy(it->picture->handle(), s.frame.get(), config_.deviceWidth, config_.deviceHeight)) {
+        ++stats_.pictureCopies;
+        return true;
+    }
     const double ppu = Stage::get().metrics().pixelsPerUnit;
     const double w = config_.deviceWidth / ppu, h = config_.deviceHeight / ppu;
     const Point corners[4] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
     drawQuad(it->picture, nullptr, corners, {1, 1, 1, 1}, 1);
-    frameTouched_ = true;
-    ++stats_.pictures;
     return true;
+}
+
+// Something is about to be drawn into the frame (not into a picture being made): the
+// frame gets its clear first, if it has not had it.
+void Renderer::touchFrame() {
+    if (makingPicture_) return;
+    frameTouched_ = true;
+    if (!clearPending_) return;
+    clearPending_ = false;
+    SDL_Renderer* r = parts_->session->renderer.get();
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+    const Color bg = Stage::get().background;
+    SDL_SetRenderDrawColor(r, toByte(bg.r), toByte(bg.g), toByte(bg.b), 255);
+    SDL_RenderClear(r);
 }
 
 bool Renderer::culled(const Box& deviceBox) {
@@ -492,7 +516,7 @@ void Renderer::drawChildren(DisplayObject& o, const Affine& t, double a) {
             ++stats_.culled;
             return;
         }
-    if (o.kind() != DisplayObject::Kind::Group) frameTouched_ = true;
+    if (o.kind() != DisplayObject::Kind::Group) touchFrame();
     switch (o.kind()) {
     case DisplayObject::Kind::Group:
         if (static_cast<Group&>(o).drawnAsPicture && !frameTouched_ && !makingPicture_ &&
@@ -566,7 +590,7 @@ void Renderer::drawImage(Image& im, const Affine& t, double a) {
 }
 
 void Renderer::drawMasked(DisplayObject& o, const Affine& t, double a) {
-    frameTouched_ = true;
+    touchFrame();
     if (needsMaskTexture(o))
         o.maskTexture =
             parts_->textures.load(o.mask->path, TextureCache::Kind::Mask, Stage::get().metrics().pixelsPerUnit);

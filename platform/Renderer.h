@@ -120,6 +120,7 @@ struct RenderStats {
     int triangles = 0;
     int maskPasses = 0;   // masked objects composited
     int pictures = 0;     // groups shown from their picture (Group::drawnAsPicture)
+    int pictureCopies = 0; // of those, copied into the frame by the GPU instead of drawn
 };
 
 class Renderer {
@@ -262,11 +263,13 @@ private:
     void drawLine(Line& l, const Affine& toDevice, double alpha);
     void drawImage(Image& im, const Affine& toDevice, double alpha);
     bool culled(const render::Box& deviceBox);
+    void touchFrame();
 
     RenderConfig config_;
     bool culling_ = true;
     bool frameTouched_ = true;  // something was drawn into the frame since its clear
     bool makingPicture_ = false; // drawing into a picture
+    bool clearPending_ = false;  // the frame has not had its clear to the background colour yet
     bool fullscreen_ = false;
     std::uint64_t framesRendered_ = 0;
     RenderStats stats_;

@@ -1020,6 +1020,9 @@ TEST_F(RenderTest, AGroupDrawnAsAPictureShowsTheSamePixels) {
         clouds->drawnAsPicture = true;
         Renderer::get().render();
         EXPECT_EQ(Renderer::get().stats().pictures, step.pictures) << step.what;
+        if (Renderer::get().backendName() == "opengl") { // copied by the GPU, not drawn
+            EXPECT_EQ(Renderer::get().stats().pictureCopies, step.pictures) << step.what;
+        }
         ASSERT_TRUE(Renderer::get().readFrame(shown, w, h));
         clouds->drawnAsPicture = false;
         Renderer::get().render();
@@ -1029,6 +1032,22 @@ TEST_F(RenderTest, AGroupDrawnAsAPictureShowsTheSamePixels) {
         for (std::size_t i = 0; i < shown.size(); ++i) differ += shown[i] != direct[i];
         EXPECT_EQ(differ, 0u) << step.what;
     }
+}
+
+// The frame's clear waits for the first thing drawn: a frame that draws nothing, or draws
+// only after skipping what lies off the frame, still shows the background colour only.
+TEST_F(RenderTest, AFrameThatDrawsNothingIsStillCleared) {
+    Stage::get().background = {0.2f, 0.4f, 0.6f, 1};
+    auto r = add<Rect>(root(), 480, 320);
+    r->setAnchor(0, 0);
+    r->setFillColor(1, 0, 0);
+    Renderer::get().render();
+    r->x = 2000; // culled
+    Shot culled(shoot("cleared_culled"));
+    EXPECT_TRUE(near(culled.at(240, 160), {51, 102, 153}));
+    r->isVisible = false;
+    Shot hidden(shoot("cleared_hidden"));
+    EXPECT_TRUE(near(hidden.at(240, 160), {51, 102, 153}));
 }
 
 TEST_F(RenderTest, ShutdownEmptiesTexturesHeldByObjects) {
