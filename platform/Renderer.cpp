@@ -608,7 +608,7 @@ void Renderer::drawMasked(DisplayObject& o, const Affine& t, double a) {
         return;
     }
     MaskCompositor& masks = parts_->session->masks;
-    SDL_Texture* layer = masks.begin();
+    SDL_Texture* layer = masks.begin(q);
     if (!layer) {
         drawChildren(o, t, a);
         return;

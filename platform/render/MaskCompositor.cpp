@@ -60,14 +60,30 @@ SDL_Texture* MaskCompositor::currentTarget() const {
     return depth_ == 0 ? frame_ : layers_[depth_ - 1].get();
 }
 
-SDL_Texture* MaskCompositor::begin() {
+// The device pixels that hold the quad, rounded out and kept inside the frame (w or h 0
+// when nothing of it lies inside).
+SDL_Rect MaskCompositor::boxOf(const Point q[4]) const {
+    double x0 = width_, y0 = height_, x1 = 0, y1 = 0;
+    for (int i = 0; i < 4; ++i)
+        x0 = std::min(x0, q[i].x), y0 = std::min(y0, q[i].y), x1 = std::max(x1, q[i].x), y1 = std::max(y1, q[i].y);
+    SDL_Rect box{std::max(0, int(std::floor(x0))), std::max(0, int(std::floor(y0))), 0, 0};
+    box.w = std::max(0, std::min(width_, int(std::ceil(x1))) - box.x);
+    box.h = std::max(0, std::min(height_, int(std::ceil(y1))) - box.y);
+    return box;
+}
+
+// Only the mask's box of the layer is cleared: compositing reads the layer inside the
+// mask's quad and nowhere else, so what earlier passes left around it never shows. A
+// software GPU is spared clearing the whole frame-sized layer for a small mask.
+SDL_Texture* MaskCompositor::begin(const Point q[4]) {
     SDL_Texture* layer = layerFor(depth_);
     if (!layer) return nullptr;
     batcher_->flush();
     SDL_SetRenderTarget(renderer_, layer);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
-    SDL_RenderClear(renderer_);
+    const SDL_Rect box = boxOf(q);
+    if (box.w > 0 && box.h > 0) SDL_RenderFillRect(renderer_, &box);
     ++depth_;
     return layer;
 }
@@ -100,12 +116,7 @@ void MaskCompositor::end(SDL_Texture* layer, SDL_Texture* mask, const Point q[4]
 void MaskCompositor::software(SDL_Texture* layer, SDL_Texture* parent, SDL_Texture* mask, const Point q[4],
                               BlendMode blend) {
     const int dw = width_, dh = height_;
-    double x0 = dw, y0 = dh, x1 = 0, y1 = 0;
-    for (int i = 0; i < 4; ++i)
-        x0 = std::min(x0, q[i].x), y0 = std::min(y0, q[i].y), x1 = std::max(x1, q[i].x), y1 = std::max(y1, q[i].y);
-    SDL_Rect box{std::max(0, int(std::floor(x0))), std::max(0, int(std::floor(y0))), 0, 0};
-    box.w = std::min(dw, int(std::ceil(x1))) - box.x;
-    box.h = std::min(dh, int(std::ceil(y1))) - box.y;
+    const SDL_Rect box = boxOf(q);
     if (!scratch_) scratch_.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, dw, dh));
     if (box.w <= 0 || box.h <= 0 || !scratch_) {
         SDL_SetRenderTarget(renderer_, parent);

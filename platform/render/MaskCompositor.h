@@ -16,6 +16,7 @@
 
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Rect;
 
 namespace engine::render {
 
@@ -29,9 +30,10 @@ public:
     bool customBlend() const { return customBlend_; }
 
     SDL_Texture* currentTarget() const;
-    // Starts a masked object: the layer of this depth, cleared and made the target. nullptr
-    // when no layer can be made (the object then shows unmasked).
-    SDL_Texture* begin();
+    // Starts a masked object whose mask covers quad (device pixels): the layer of this
+    // depth, cleared inside the quad's box and made the target. nullptr when no layer can
+    // be made (the object then shows unmasked).
+    SDL_Texture* begin(const Point quad[4]);
     // Ends it: the layer multiplied by the mask inside quad (device pixels) and composited
     // into the target below with the object's blend mode.
     void end(SDL_Texture* layer, SDL_Texture* mask, const Point quad[4], BlendMode blend);
@@ -50,6 +52,7 @@ public:
 
 private:
     SDL_Texture* layerFor(int depth);
+    SDL_Rect boxOf(const Point quad[4]) const;
     void software(SDL_Texture* layer, SDL_Texture* parent, SDL_Texture* mask, const Point quad[4], BlendMode blend);
 
     SDL_Renderer* renderer_ = nullptr;
