@@ -209,7 +209,7 @@ public:
     // Whether mostly transparent images loaded from now on are drawn cell by cell (on by
     // default; images from 2 x kSparseCell up to kSparseMaxSide pixels a side).
     void setSparseCellsEnabled(bool on);
-    static constexpr int kSparseCell = 16, kSparseMaxSide = 1024;
+    static constexpr int kSparseCell = 8, kSparseMaxSide = 1024;
     static constexpr int kAtlasSize = render::Atlas::kSize, kAtlasMaxSide = render::Atlas::kMaxSide,
                          kAtlasPad = render::Atlas::kPad;
 

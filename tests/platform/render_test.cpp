@@ -821,13 +821,15 @@ TEST_F(RenderTest, MostlyTransparentImagesDrawOnlyNearTheirVisiblePixels) {
     writeImage(res / "images/nothing_visible.gnp", 64, 64, [](int, int) { return SDL_Color{255, 0, 0, 0}; });
     auto star = Renderer::get().texture("images/one_star.gnp");
     ASSERT_TRUE(star && star->isSparse());
-    // The star's pixel and its neighbours lie in one 16-pixel cell.
+    // The star's pixel and its neighbours (99..101, 19..21) lie in one cell.
+    constexpr int cs = Renderer::kSparseCell;
+    static_assert(99 / cs == 101 / cs && 19 / cs == 21 / cs);
     ASSERT_EQ(star->visibleCells().size(), 1u);
     const auto& c = star->visibleCells()[0];
-    EXPECT_FLOAT_EQ(c[0], 96.0f / 128);
-    EXPECT_FLOAT_EQ(c[1], 16.0f / 128);
-    EXPECT_FLOAT_EQ(c[2], 112.0f / 128);
-    EXPECT_FLOAT_EQ(c[3], 32.0f / 128);
+    EXPECT_FLOAT_EQ(c[0], float(99 / cs * cs) / 128);
+    EXPECT_FLOAT_EQ(c[1], float(19 / cs * cs) / 128);
+    EXPECT_FLOAT_EQ(c[2], float((99 / cs + 1) * cs) / 128);
+    EXPECT_FLOAT_EQ(c[3], float((19 / cs + 1) * cs) / 128);
     EXPECT_FALSE(Renderer::get().texture("images/halves.gnp")->isSparse()) << "too small to cut";
     auto im = add<Image>(root(), "images/one_star.gnp", 128, 128);
     im->setAnchor(0, 0);
