@@ -1,13 +1,17 @@
 #pragma once
 // The level scene opened the way the level selection opens it, through the test harness
-// on the fixed clock, with the shipped draft levels of galaxy 1 (1: a tutorial, a
-// straight shot; 2: no tutorial, fits the screen; 4: a tutorial and a level twice the
-// screen, so the view pans from the goal to the cow).
+// on the fixed clock. Levels 1-1, 1-2 and 1-4 are the test levels of tests/level/data
+// (1: a tutorial, a straight shot; 2: no tutorial, fits the screen; 4: a tutorial and a
+// level twice the screen, so the view pans from the goal to the cow), so a designer's
+// change to the shipped levels leaves these tests alone.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <map>
 #include <memory>
 #include <numbers>
+#include <string>
 
 #include "platform/Clock.h"
 #include "platform/Events.h"
@@ -22,14 +26,53 @@
 #include "scripts/level/GamePlay.h"
 #include "scripts/story/Tutorial.h"
 #include "scripts/view/Camera.h"
+#include "support/Paths.h"
 
 namespace leveltest {
 using namespace clovo;
 
+// The test levels, by the file name the level scene asks for.
+inline const std::map<std::string, std::string>& testLevels() {
+    static const std::map<std::string, std::string> levels{
+        {"galaxy1_level1.oel", "straight_shot.oel"},
+        {"galaxy1_level2.oel", "fits_the_screen.oel"},
+        {"galaxy1_level4.oel", "twice_the_screen.oel"},
+    };
+    return levels;
+}
+
+inline std::filesystem::path testData() { return testpaths::sourceDir() / "tests" / "level" / "data"; }
+
+// A resource folder that is the build's game data (linked, not copied) except for the
+// test levels in its levels/ folder; every other shipped level is linked as it stands.
+// Made once per test program.
+inline std::filesystem::path levelResources() {
+    namespace fs = std::filesystem;
+    static const fs::path dir = [] {
+        const fs::path out = testpaths::tempDir("level-resources");
+        const fs::path game = testpaths::resources();
+        for (const auto& e : fs::directory_iterator(game))
+            if (e.path().filename() != "levels") fs::create_symlink(e.path(), out / e.path().filename());
+        fs::create_directories(out / "levels");
+        for (const auto& e : fs::directory_iterator(game / "levels"))
+            if (!testLevels().count(e.path().filename().string()))
+                fs::create_symlink(e.path(), out / "levels" / e.path().filename());
+        for (const auto& [name, file] : testLevels()) fs::copy_file(testData() / file, out / "levels" / name);
+        return out;
+    }();
+    return dir;
+}
+
 class Level : public ::testing::Test {
   protected:
     std::unique_ptr<engine::TestHarness> h;
-    engine::HarnessConfig config; // the next open()'s
+    engine::HarnessConfig config = onTestLevels(); // the next open()'s
+
+    static engine::HarnessConfig onTestLevels() {
+        engine::HarnessConfig c;
+        c.resourcesDir = levelResources().string();
+        return c;
+    }
 
     void open(const std::string& galaxy, const std::string& level) {
         open(engine::SceneParams(nlohmann::json{{"galaxyIndex", galaxy}, {"levelIndex", level}}));

@@ -1,5 +1,6 @@
-// The recorded win of the first level, replayed by the clovo binary on the fixed clock
-// without drawing: the same report every time, on one core and on all of them.
+// A recorded win of the straight-shot test level (opened as 1-1), replayed by the clovo
+// binary on the fixed clock without drawing: the same report every time, on one core and
+// on all of them.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -12,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "LevelFixture.h"
 #include "support/Paths.h"
 
 namespace {
@@ -37,10 +39,15 @@ std::string readText(const std::filesystem::path& p) {
 
 } // namespace
 
+// The game on the test levels (see LevelFixture.h).
+std::string resources() { return " --resources " + leveltest::levelResources().string() + " "; }
+std::string straightShot() { return (leveltest::testData() / "straight_shot.input").string(); }
+
 TEST(LevelReplay, TheRecordedWinOfLevelOneReplaysToTheSameReport) {
     auto dir = testpaths::tempDir("level-replay");
-    const std::string script = (std::filesystem::path(CLOVO_SOURCE_DIR) / "levels/solutions/galaxy1_level1.input").string();
-    const std::string args = "--headless --fixed-step --no-render --seed 1 --level 1-1 --frames 400 --documents " +
+    const std::string script = straightShot();
+    const std::string args = "--headless --fixed-step --no-render --seed 1 --level 1-1 --frames 400" + resources() +
+                             "--documents " +
                              dir.string() + " --input " + script + " --report ";
     // One core (where taskset exists), then unrestricted.
     const bool taskset = std::system("command -v taskset >/dev/null 2>&1") == 0;
@@ -107,8 +114,7 @@ TEST(LevelReplay, AHeadlessReplayWithoutFramesEndsWithItsLevel) {
     };
     const std::string aim = "90 key back\n130 down 1 100 170\n135 move 1 60 170\n";
     const Case cases[] = {
-        {"won", (std::filesystem::path(CLOVO_SOURCE_DIR) / "levels/solutions/galaxy1_level1.input").string(), "won",
-         151, 400},
+        {"won", straightShot(), "won", 151, 400},
         // Pulled to the right, flung left out of the level.
         {"lost", write("lost.input", aim + "140 move 1 190 170\n150 up 1 190 170\n"), "lost", 151, 400},
         // Lost, then launched again by the script's last event: the run goes on to the win.
@@ -120,7 +126,8 @@ TEST(LevelReplay, AHeadlessReplayWithoutFramesEndsWithItsLevel) {
     };
     for (const Case& c : cases) {
         std::filesystem::remove(dir / "data.json");
-        const std::string out = run("", "--headless --fixed-step --no-render --seed 3 --level 1-1 --documents " +
+        const std::string out = run("", "--headless --fixed-step --no-render --seed 3 --level 1-1" + resources() +
+                                            "--documents " +
                                             dir.string() + " --input " + c.script + " --report " +
                                             (dir / "r.json").string());
         ASSERT_EQ(out.find("exit status"), std::string::npos) << c.name << ": " << out;
