@@ -14,6 +14,9 @@ namespace clovo {
 namespace {
 constexpr double kBorderTile = 256;
 constexpr double kBorderThickness = 16;
+// The tile's plain band between the stripes at its ends ("border.gnp"), which carries the
+// text, less a little air on each side.
+constexpr double kBorderTextWidth = 236 - 20 - 2 * 4;
 constexpr double kPanMs = 1000;
 constexpr double kZoomMs = 1000;
 constexpr double kShutterMs = 500;
@@ -134,9 +137,16 @@ std::shared_ptr<engine::Group> Camera::makeBorder(int tiles, const FontPtr& font
     for (int i = 0; i < tiles; ++i) {
         double tx = i * kBorderTile;
         if (auto tile = newImageRect(strip, "border.gnp", kBorderTile, kBorderThickness, Anchor::TopLeft)) tile->x = tx;
-        if (font)
-            BitMapFonts::newString(strip, "Border_Text", tx + kBorderTile / 2, kBorderThickness / 2, std::nullopt,
-                                   TextLayout::left(), font, std::nullopt, true, Anchor::Center);
+        if (!font) continue;
+        auto text = BitMapFonts::newString(strip, "Border_Text", tx + kBorderTile / 2, kBorderThickness / 2,
+                                           std::nullopt, TextLayout::left(), font, std::nullopt, true,
+                                           Anchor::Center);
+        // A text wider than the band (the entry's size is the language's) is drawn smaller
+        // rather than over the stripes.
+        const auto b = text->glyphBounds();
+        if (const double w = b.xMax - b.xMin; w > kBorderTextWidth) {
+            text->setScale(kBorderTextWidth / w, kBorderTextWidth / w);
+        }
     }
     fixed_->insert(strip);
     return strip;

@@ -100,6 +100,32 @@ TEST_F(CameraTest, BordersAlongTheEdgesOfTheAxisThatDoesNotFill) {
     EXPECT_FALSE(cam.borderLeft || cam.borderRight || cam.borderTop || cam.borderBottom);
 }
 
+// The tape's text sits on the plain yellow band between the stripes at the tile's ends
+// (20 to 236 of its 256): a text wider than the band is drawn smaller, never over them.
+TEST_F(CameraTest, BorderTextStaysOnTheTapesPlainBand) {
+    auto font = BitMapFonts::loadFont("Vanilla");
+    ASSERT_TRUE(font);
+    cam.initialize(engine::Stage::get().root(), 1440, 720, Camera::middleFactorFor(1440, 720),
+                   Camera::backFactorFor(1440, 720), "blue", 0, font);
+    ASSERT_TRUE(cam.borderTop && cam.borderBottom);
+    for (const auto& strip : {cam.borderTop, cam.borderBottom}) {
+        int texts = 0;
+        for (const auto& child : strip->children()) {
+            auto text = std::dynamic_pointer_cast<BitMapText>(child);
+            if (!text) continue;
+            ++texts;
+            const auto b = text->glyphBounds();
+            ASSERT_GT(b.xMax - b.xMin, 0);
+            const double tile = std::floor(text->x / 256) * 256;
+            EXPECT_GE(text->x + b.xMin * text->xScale, tile + 20) << text->getText();
+            EXPECT_LE(text->x + b.xMax * text->xScale, tile + 236) << text->getText();
+            EXPECT_DOUBLE_EQ(text->xScale, text->yScale);
+            EXPECT_LE(text->xScale, 1);
+        }
+        EXPECT_EQ(texts, 2);
+    }
+}
+
 // A level no larger than the screen: shown at natural size and centred at every zoom;
 // zooming in never shrinks it, and the pinch's scale-to-zoom step divides by nothing.
 TEST_F(CameraTest, LevelNoLargerThanTheScreen) {
