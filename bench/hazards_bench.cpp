@@ -67,7 +67,7 @@ void hazardFrames(benchmark::State& state, bool drawn) {
         engine::Clock::get().advance(engine::Clock::kFrameMs);
         engine::timing::update();
         Gravity::Field field(*world);
-        Asteroids::updateAll(*world, field, 1.0);
+        Asteroids::updateAll(*world, field);
         engine::Physics::get().update(engine::Clock::kFrameMs);
         if (drawn) engine::Renderer::get().render();
     };

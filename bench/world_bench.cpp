@@ -132,7 +132,7 @@ void BM_FrameUpdate(benchmark::State& state) {
         cow->update(Camera::get().getScale(), 1.0);
         for (auto& m : movers) {
             m->setGravity(field.on(*m, cow.get()));
-            m->forceStep(1.0);
+            m->forceStep();
         }
         engine::Physics::get().step(1000.0 / 60);
         Camera::get().update();

@@ -388,8 +388,8 @@ bool GamePlay::onFrame(engine::Event& e) {
     for (auto& m : movers) {
         m->setGravity(computeGravity(*m));
         // The asteroid's own update: the level-bounds rule, then the force step.
-        if (auto a = std::dynamic_pointer_cast<Asteroid>(m)) a->update(f);
-        else m->forceStep(f);
+        if (auto a = std::dynamic_pointer_cast<Asteroid>(m)) a->update();
+        else m->forceStep();
     }
 
     // 5. Held dark matter under the finger.

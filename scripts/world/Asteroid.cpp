@@ -15,7 +15,7 @@ constexpr double kSpawnMargin = 20;
 constexpr int kRandomSpin = 50;
 } // namespace
 
-void Asteroid::update(double f) {
+void Asteroid::update() {
     if (destroyed) return;
     bool inside = x > -radius && x < levelWidth + radius && y > -radius && y < levelHeight + radius;
     if (doNotDestroy) {
@@ -24,7 +24,7 @@ void Asteroid::update(double f) {
         destroy();
         return;
     }
-    forceStep(f);
+    forceStep();
 }
 
 void Asteroid::destroy() {
@@ -184,7 +184,7 @@ void build(WorldGroup& world, const ObjectDescription::Params& p, double W, doub
     startSwarm(world, a, s, W, H);
 }
 
-void updateAll(WorldGroup& world, const Gravity::Field& field, double f, Mover* cow) {
+void updateAll(WorldGroup& world, const Gravity::Field& field, Mover* cow) {
     // A copy: an update may destroy an asteroid (and take it out of the registry).
     std::vector<AsteroidPtr> live;
     live.reserve(world.asteroids.size());
@@ -193,7 +193,7 @@ void updateAll(WorldGroup& world, const Gravity::Field& field, double f, Mover* 
             if (auto a = std::dynamic_pointer_cast<Asteroid>(m)) live.push_back(std::move(a));
     for (auto& a : live) {
         a->setGravity(field.on(*a, cow));
-        a->update(f);
+        a->update();
     }
 }
 

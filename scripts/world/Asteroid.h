@@ -26,7 +26,7 @@ class Asteroid : public Mover {
     int impactsSounded = 0; // "impact_asteroid" sounds this asteroid started
 
     // The frame: the entry check, the exit check (destroy), the mover frame step.
-    void update(double timeFactor);
+    void update();
     // Out of the registry, fading out over 500 ms, then removed.
     void destroy() override;
 
@@ -70,7 +70,7 @@ void build(WorldGroup& world, const ObjectDescription::Params& p, double levelWi
 
 // The level scene's asteroid pass of a frame: every live asteroid in the registry gets its
 // gravity from the field, then its update with the time factor. `cow` may be null.
-void updateAll(WorldGroup& world, const Gravity::Field& field, double timeFactor, Mover* cow = nullptr);
+void updateAll(WorldGroup& world, const Gravity::Field& field, Mover* cow = nullptr);
 
 } // namespace Asteroids
 } // namespace clovo

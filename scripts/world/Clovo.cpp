@@ -349,7 +349,7 @@ void Clovo::update(std::optional<double> cameraScale, std::optional<double> time
     if (tail && tail->move) swing(*timeFactor);
     if (!cameraScale) return;
     if (launched) {
-        forceStep(*timeFactor);
+        forceStep();
         if (body) {
             engine::Point v = body->linearVelocity();
             if (v.x != 0 || v.y != 0) rotation += turnTowards(toDegrees(std::atan2(v.y, v.x)), rotation) / 10;

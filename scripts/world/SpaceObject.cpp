@@ -154,7 +154,7 @@ engine::JointPtr Mover::ringJoint(const SpaceObject& planet) {
     return h && h->joint && h->joint->isValid() ? h->joint : nullptr;
 }
 
-Force Mover::forceStep(double f) {
+Force Mover::forceStep() {
     double ex = 0, ey = 0, vx = 0, vy = 0;
     struct Sum {
         const SpaceObject* planet;
@@ -206,7 +206,7 @@ Force Mover::forceStep(double f) {
             if (h.joint && h.joint->isValid()) h.joint->setFrequency(1);
     }
     Force g = gravity.value_or(Force{});
-    Force out{(g.forceX + ex) * f, (g.forceY + ey) * f};
+    Force out{g.forceX + ex, g.forceY + ey};
     if (body) body->applyForce(out.forceX, out.forceY, x, y);
     return out;
 }

@@ -134,8 +134,10 @@ class Mover : public SpaceObject {
     engine::JointPtr ringJoint(const SpaceObject& planet);
 
     // The mover frame step: gravity plus the gas planets' push along the heading plus the
-    // rings' drag, all times the time factor, applied at the centre. Answers the force.
-    Force forceStep(double timeFactor);
+    // rings' drag, applied at the centre. Answers the force. Not scaled by the frame's time
+    // factor: the world's step already covers the frame's real time, so a force scaled by
+    // it too would pull harder the slower the frames come (20 % at 50 frames a second).
+    Force forceStep();
 };
 using MoverPtr = std::shared_ptr<Mover>;
 

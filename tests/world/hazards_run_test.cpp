@@ -69,7 +69,7 @@ struct HazardWorld : worldtest::RunWorld {
     void play() {
         frame = engine::Runtime::addEventListener("enterFrame", [this](engine::Event&) {
             Gravity::Field field(*world);
-            Asteroids::updateAll(*world, field, 1.0);
+            Asteroids::updateAll(*world, field);
             Camera::get().update();
             return false;
         });

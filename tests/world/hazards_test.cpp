@@ -25,7 +25,7 @@ class HazardTest : public WorldTest {
     void playAsteroids(Mover* cow = nullptr) {
         frame = engine::Runtime::addEventListener("enterFrame", [this, cow](engine::Event&) {
             Gravity::Field field(*world);
-            Asteroids::updateAll(*world, field, 1.0, cow);
+            Asteroids::updateAll(*world, field, cow);
             return false;
         });
     }
@@ -387,7 +387,7 @@ TEST_F(HazardTest, GoneObjectsNamedByContactsOrTimersDoNothing) {
     h->advance(600);
     EXPECT_TRUE(wa.expired());
     EXPECT_EQ(r2->inContactWith.size(), 0u);
-    r2->forceStep(1); // the step walks the table without the asteroid
+    r2->forceStep(); // the step walks the table without the asteroid
 
     // A cowbell gone within the millisecond: nothing collected.
     int collected = 0;

@@ -252,7 +252,7 @@ TEST_F(WorldTest, CircularOrbitReturnsAfterItsPeriod) {
     double returned = -1;
     for (int i = 0; i < 4000 && returned < 0; ++i) {
         m->setGravity(Gravity::compute(*world, *m));
-        m->forceStep(1);
+        m->forceStep();
         engine::Physics::get().step(dt);
         t += dt / 1000;
         double a = std::atan2(m->y - 320, m->x - 480);
@@ -270,24 +270,48 @@ TEST_F(WorldTest, CircularOrbitReturnsAfterItsPeriod) {
     EXPECT_NEAR(returned, period, period * 0.01);
 }
 
-// Gas planets push along the heading, 3 each per unit of time factor.
+// Gas planets push along the heading, 3 each.
 TEST_F(WorldTest, GasPushAlongTheHeading) {
     auto g1 = planet(300, 300, Composition::Gas);
     auto g2 = planet(340, 300, Composition::Gas);
     auto m = rock(320, 300);
     m->rotation = 90;
-    struct Case {
-        int planets;
-        double factor, fy;
-    };
-    for (const Case& c : {Case{1, 1, 3}, Case{2, 1, 6}, Case{2, 2, 12}, Case{2, 0.5, 3}}) {
+    for (int planets : {1, 2}) {
         m->inContactWith.clear();
         m->inContactWith.add(*g1);
-        if (c.planets == 2) m->inContactWith.add(*g2);
+        if (planets == 2) m->inContactWith.add(*g2);
         m->setGravity({1, 0});
-        Force f = m->forceStep(c.factor);
-        EXPECT_NEAR(f.forceX, 1 * c.factor, 1e-12);
-        EXPECT_NEAR(f.forceY, c.fy, 1e-12);
+        Force f = m->forceStep();
+        EXPECT_NEAR(f.forceX, 1, 1e-12);
+        EXPECT_NEAR(f.forceY, 3 * planets, 1e-12);
+    }
+}
+
+// The level's frame runs the launched cow's update with the frame's time factor and then
+// steps the world by the frame's real time. One second of flight under the same pull gives
+// the same speed at 60, 45 and 30 frames a second: slow frames do not pull harder.
+TEST_F(WorldTest, ThePullOverASecondDoesNotDependOnTheFrameRate) {
+    struct Case {
+        double fps;
+    };
+    double speedAt60 = 0;
+    for (const Case& c : {Case{60}, Case{45}, Case{30}}) {
+        auto cow = Clovo::create(480, 320);
+        ASSERT_TRUE(cow && cow->body);
+        Camera::get().compose(cow);
+        cow->setBodyActive(true); // in flight, as after the sling, with no push of its own
+        cow->launched = true;
+        const double dt = 1000.0 / c.fps;
+        for (int i = 0; i < int(c.fps); ++i) {
+            cow->setGravity({cow->mass * 0.01, 0}); // about 80 units a second after one
+            cow->update(1.0, dt * 0.06);
+            engine::Physics::get().step(dt);
+        }
+        const double speed = cow->body->linearVelocity().x;
+        if (c.fps == 60) speedAt60 = speed;
+        ASSERT_GT(speedAt60, 0);
+        EXPECT_NEAR(speed, speedAt60, speedAt60 * 1e-6) << c.fps << " frames a second";
+        cow->removeSelf();
     }
 }
 

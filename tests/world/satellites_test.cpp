@@ -131,17 +131,17 @@ TEST_F(WorldTest, RingSpringNeverBecomesARod) {
     ASSERT_TRUE(j);
     EXPECT_DOUBLE_EQ(j->frequency(), 1);
     m->setGravity({});
-    m->forceStep(1);
+    m->forceStep();
     EXPECT_DOUBLE_EQ(j->length(), ((64 - 12) + (80 - 12)) / 2.0);
     EXPECT_NEAR(j->frequency(), 0.9, 1e-12); // 1 - 0.1 (1 - |0 / 2 x 0.01|)
-    for (int i = 0; i < 20000; ++i) m->forceStep(1);
+    for (int i = 0; i < 20000; ++i) m->forceStep();
     EXPECT_GE(j->frequency(), kMinRingFrequency);
     // One ring spinning at 30: the frequency goes to 0.3 and the drag pulls along the ring.
     touch(*rings[1], m, false);
-    for (int i = 0; i < 300; ++i) m->forceStep(1);
+    for (int i = 0; i < 300; ++i) m->forceStep();
     EXPECT_NEAR(j->frequency(), 0.3, 1e-6);
     m->body->setLinearVelocity(0, 0);
-    Force f = m->forceStep(1);
+    Force f = m->forceStep();
     // At (366, 300) on a ring turning clockwise at 30 deg/s the surface moves along +y
     // at 66 x pi/6 px/s; the drag is that / 1000 x mass.
     EXPECT_NEAR(f.forceY, 66 * std::numbers::pi / 6 / 1000 * m->mass, 1e-6);
