@@ -85,13 +85,17 @@ public:
         if (auto to = params_.number("moveToSlide"); to && std::isfinite(*to))
             strip_->travelTo(std::clamp(static_cast<int>(*to) - 1, 0, S_ - 1));
 
-        touches_.onBack = [this] { goBack(); };
-        touches_.onRelease = [this](const MenuParts::StripRelease& r) { onRelease(r); };
+        controls_.onBack = [this] { goBack(); };
+        controls_.onRelease = [this](const MenuParts::StripRelease& r) { onRelease(r); };
+        controls_.onReturn = [this] { onReturn(); };
         scope.listen("touch", [this](engine::Event& e) {
-            touches_.handle(*strip_, back_, e, input_);
+            controls_.touch(*strip_, back_, e, input_);
             return true;
         });
-        scope.listen("key", [this](engine::Event& e) { return onKey(e); });
+        scope.listen("key", [this](engine::Event& e) {
+            controls_.key(*strip_, e, input_);
+            return true;
+        });
         scope.listen("enterFrame", [this](engine::Event& e) { return onFrame(e.time); });
         if (adverts_) AdNetwork::showBanner();
     }
@@ -250,19 +254,11 @@ private:
         }
     }
 
-    bool onKey(engine::Event& e) {
-        // keys are not held back by the blocker of a scene change: a key while this scene is
-        // still coming in (or already going) would turn the input off for a change that never runs
-        if (e.keyPhase != engine::KeyPhase::Up || !input_ || engine::SceneManager::get().isChanging()) return true;
-        if (e.keyName == "back") goBack();
-        else if (e.keyName == "left") strip_->travelTo(strip_->current() - 1);
-        else if (e.keyName == "right") strip_->travelTo(strip_->current() + 1);
-        else if (e.keyName == "return") {
-            const Slide& s = slides_[static_cast<std::size_t>(strip_->current())];
-            if (s.galaxy && s.unlocked) choose(strip_->current());
-            else if (!s.galaxy) goToAppstore();
-        }
-        return true;
+    // Return chooses the slide shown.
+    void onReturn() {
+        const Slide& s = slides_[static_cast<std::size_t>(strip_->current())];
+        if (s.galaxy && s.unlocked) choose(strip_->current());
+        else if (!s.galaxy) goToAppstore();
     }
 
     void saveSlide() {
@@ -309,7 +305,7 @@ private:
     engine::GroupPtr stripGroup_, back_;
     std::shared_ptr<Clovo> cow_;
     std::unique_ptr<PagingStrip> strip_;
-    MenuParts::StripTouches touches_;
+    MenuParts::StripInput controls_;
     MenuParts::Dots dots_;
     std::vector<Slide> slides_;
 };

@@ -98,13 +98,17 @@ public:
         back_ = MenuParts::makeBackButton(self, scope, "b");
         (void)total;
 
-        touches_.onBack = [this] { goBack(); };
-        touches_.onRelease = [this](const MenuParts::StripRelease& r) { onRelease(r); };
+        controls_.onBack = [this] { goBack(); };
+        controls_.onRelease = [this](const MenuParts::StripRelease& r) { onRelease(r); };
+        controls_.onReturn = [this] { onReturn(); };
         scope.listen("touch", [this](engine::Event& e) {
-            touches_.handle(*strip_, back_, e, input_);
+            controls_.touch(*strip_, back_, e, input_);
             return true;
         });
-        scope.listen("key", [this](engine::Event& e) { return onKey(e); });
+        scope.listen("key", [this](engine::Event& e) {
+            controls_.key(*strip_, e, input_);
+            return true;
+        });
         if (adverts_) AdNetwork::showBanner();
     }
 
@@ -161,19 +165,12 @@ private:
             }
     }
 
-    bool onKey(engine::Event& e) {
-        // not while a scene change runs (see the galaxy selection)
-        if (e.keyPhase != engine::KeyPhase::Up || !input_ || engine::SceneManager::get().isChanging()) return true;
-        if (e.keyName == "back") goBack();
-        else if (e.keyName == "left") strip_->travelTo(strip_->current() - 1);
-        else if (e.keyName == "right") strip_->travelTo(strip_->current() + 1);
-        else if (e.keyName == "return") {
-            int chosen = 0;
-            for (const auto& b : buttons_)
-                if (b.unlocked && (b.level - 1) / kPerPage == strip_->current()) chosen = b.level;
-            if (chosen) startLevel(chosen);
-        }
-        return true;
+    // Return starts the last unlocked level of the page shown.
+    void onReturn() {
+        int chosen = 0;
+        for (const auto& b : buttons_)
+            if (b.unlocked && (b.level - 1) / kPerPage == strip_->current()) chosen = b.level;
+        if (chosen) startLevel(chosen);
     }
 
     void saveSlide() {
@@ -216,7 +213,7 @@ private:
     FontPtr font_;
     engine::GroupPtr stripGroup_, back_;
     std::unique_ptr<PagingStrip> strip_;
-    MenuParts::StripTouches touches_;
+    MenuParts::StripInput controls_;
     MenuParts::Dots dots_;
     std::vector<LevelButton> buttons_;
 };

@@ -1,6 +1,7 @@
 #include "scripts/menus/MenuParts.h"
 
 #include "platform/Random.h"
+#include "platform/SceneManager.h"
 #include "scripts/foundation/Helper.h"
 #include "scripts/kit/ColorPalette.h"
 
@@ -98,7 +99,7 @@ bool endsOnBack(const engine::GroupPtr& back, double x, double y) {
     return std::hypot(x - c.x, y - c.y) <= 32;
 }
 
-void StripTouches::handle(PagingStrip& strip, const engine::GroupPtr& back, const engine::Event& e, bool input) {
+void StripInput::touch(PagingStrip& strip, const engine::GroupPtr& back, const engine::Event& e, bool input) {
     switch (e.phase) {
     case engine::TouchPhase::Began:
         backPressed_ = input && endsOnBack(back, e.x, e.y);
@@ -121,6 +122,21 @@ void StripTouches::handle(PagingStrip& strip, const engine::GroupPtr& back, cons
         backPressed_ = false;
         strip.end(strip.startX(), e.time);
         return;
+    }
+}
+
+void StripInput::key(PagingStrip& strip, const engine::Event& e, bool input) {
+    // Keys are not held back by the blocker of a scene change: a key while the screen is
+    // still coming in (or already going) would turn the input off for a change that never runs.
+    if (e.keyPhase != engine::KeyPhase::Up || !input || engine::SceneManager::get().isChanging()) return;
+    if (e.keyName == "back") {
+        if (onBack) onBack();
+    } else if (e.keyName == "left") {
+        strip.travelTo(strip.current() - 1);
+    } else if (e.keyName == "right") {
+        strip.travelTo(strip.current() + 1);
+    } else if (e.keyName == "return" && onReturn) {
+        onReturn();
     }
 }
 

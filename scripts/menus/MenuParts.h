@@ -1,7 +1,8 @@
 #pragma once
 // Pieces the selection screens share: a picture that turns for ever, the row of page
 // dots, the turning back planet in the bottom left corner, the cowbell total in the
-// bottom right, the place of the strip and the dots, and the touches on the strip.
+// bottom right, the place of the strip and the dots, and the touches and keys that move
+// the strip.
 
 #include "platform/Display.h"
 #include "platform/Events.h"
@@ -52,15 +53,18 @@ struct StripRelease {
     bool flick = false;
 };
 
-// The touches of a selection screen: every touch drags the strip (a cancelled one ends the
-// drag where it began). With input on, a press that began on the back button and ends on
-// it calls onBack; any other release calls onRelease.
-class StripTouches {
+// The touches and keys of a selection screen. Every touch drags the strip (a cancelled one
+// ends the drag where it began); with input on, a press that began on the back button and
+// ends on it calls onBack, and any other release calls onRelease. Keys act on their
+// release while input is on and no scene change runs: back calls onBack, left and right
+// bring in the neighbouring page, return calls onReturn.
+class StripInput {
 public:
-    std::function<void()> onBack;
+    std::function<void()> onBack, onReturn;
     std::function<void(const StripRelease&)> onRelease;
 
-    void handle(PagingStrip& strip, const engine::GroupPtr& back, const engine::Event& e, bool input);
+    void touch(PagingStrip& strip, const engine::GroupPtr& back, const engine::Event& e, bool input);
+    void key(PagingStrip& strip, const engine::Event& e, bool input);
 
 private:
     bool backPressed_ = false;
