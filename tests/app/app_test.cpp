@@ -22,6 +22,7 @@
 #include "platform/Timer.h"
 #include "scripts/foundation/Helper.h"
 #include "support/Paths.h"
+#include "support/Run.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -40,21 +41,12 @@ struct TempDir {
     fs::path path;
 };
 
-struct RunResult {
-    int exitCode = -1;
-    std::string output; // stdout and stderr
-};
+using testpaths::readText;
+using testpaths::RunResult;
 
+// The game as a process; the output holds stdout and stderr.
 RunResult runClovo(const std::string& args) {
-    std::string cmd = (testpaths::buildDir() / "clovo").string() + " " + args + " 2>&1";
-    RunResult r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[512];
-    while (fgets(buf, sizeof buf, p)) r.output += buf;
-    int status = pclose(p);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    return testpaths::run((testpaths::buildDir() / "clovo").string() + " " + args + " 2>&1");
 }
 
 // Width and height from a PNG's header; {0, 0} when it is no PNG.
@@ -97,10 +89,6 @@ TEST(Program, BadCommandLinesExitWith2AndOneLine) {
 }
 
 namespace {
-std::string readText(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), {});
-}
 void writeText(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
 
 // A headless run from the main menu on the fixed clock, with a fresh save folder.

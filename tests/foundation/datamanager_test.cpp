@@ -2,6 +2,7 @@
 #include "platform/Log.h"
 #include "scripts/foundation/DataManager.h"
 #include "support/Paths.h"
+#include "support/Run.h"
 
 #include <gtest/gtest.h>
 
@@ -41,10 +42,6 @@ protected:
     void storeFixture(const std::string& name, bool replace = false) {
         if (replace) fs::remove(docs / "data.json");
         fs::copy_file(testpaths::fixtures() / "save" / name, docs / "data.json");
-    }
-    static std::string slurp(const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
     }
     json onDisk() {
         std::ifstream in(docs / "data.json");
@@ -180,13 +177,13 @@ TEST_F(SaveStore, DamagedFilesAreReplacedByDefaults) {
         fs::remove(docs / "data.json");
         DataManager::reset();
         storeFixture(f);
-        const std::string damaged = slurp(docs / "data.json");
+        const std::string damaged = testpaths::readText(docs / "data.json");
         EXPECT_EQ(start("full"), "full");
         json rec = onDisk();
         EXPECT_EQ(rec["galaxies"].size(), 4u);
         EXPECT_EQ(rec["settings"]["audio"], "on");
         // The damaged file is not thrown away: it stays beside the new record.
-        EXPECT_EQ(slurp(docs / "data.json.damaged"), damaged);
+        EXPECT_EQ(testpaths::readText(docs / "data.json.damaged"), damaged);
     }
 }
 
@@ -264,16 +261,16 @@ TEST_F(SaveStore, EarlierRecordsLoadUnchangedAndWriteBackByteForByte) {
         fs::remove(docs / "data.json");
         DataManager::reset();
         storeFixture(file);
-        const std::string before = slurp(docs / "data.json");
+        const std::string before = testpaths::readText(docs / "data.json");
         EXPECT_EQ(start(edition), edition);
-        EXPECT_EQ(slurp(docs / "data.json"), before); // nothing to repair: not written
+        EXPECT_EQ(testpaths::readText(docs / "data.json"), before); // nothing to repair: not written
 
         DataManager::setData(DataManager::settings());
         DataManager::setData(DataManager::rating());
         DataManager::setData(DataManager::galaxies());
         DataManager::setData(DataManager::achievements());
         DataManager::setData(DataManager::leaderboards());
-        EXPECT_EQ(slurp(docs / "data.json"), before);
+        EXPECT_EQ(testpaths::readText(docs / "data.json"), before);
     }
     // The played record reads as it was played.
     storeFixture("played_full.json", true);
@@ -343,7 +340,7 @@ TEST_F(SaveStore, TypedWritesChangeTheirFieldAndKeepEverythingElse) {
     expected["galaxies"][0]["cowBellsCollected"] = 6;
     expected["achievements"]["grp.dark_what"]["score"] = 4;
     expected["leaderboards"]["grp.total_score_global"]["uploadFailed"] = false;
-    EXPECT_EQ(slurp(docs / "data.json"), expected.dump());
+    EXPECT_EQ(testpaths::readText(docs / "data.json"), expected.dump());
     // Unknown fields are in the comparison above; say so plainly too.
     json now = onDisk();
     EXPECT_EQ(now["settings"]["musicVolume"], 0.8);

@@ -15,6 +15,7 @@
 #include "scripts/level/LevelLoader.h"
 #include "support/LogCapture.h"
 #include "support/Paths.h"
+#include "support/Run.h"
 
 #include <gtest/gtest.h>
 
@@ -57,10 +58,6 @@ void put(const fs::path& p, const std::string& bytes) {
     out << bytes;
 }
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 // The folders a case works in: documents (data.json) and resources.
 struct Dirs {
@@ -117,7 +114,7 @@ std::string startFull() {
 std::string defaultsWritten(const Dirs& d) {
     std::error_code ec;
     if (!fs::is_regular_file(d.docs / "data.json", ec)) return "data.json was not replaced by a file";
-    auto j = json::parse(slurp(d.docs / "data.json"), nullptr, false);
+    auto j = json::parse(testpaths::readText(d.docs / "data.json"), nullptr, false);
     if (j != DataManager::defaultRecord(Edition::full)) return "data.json does not hold the defaults";
     return "";
 }
@@ -148,7 +145,7 @@ const Case kCases[] = {
          LogCapture log;
          if (startFull() != "full") return std::string("the start did not answer the edition");
          if (auto e = lines(log, 1, "nested deeper"); !e.empty()) return e;
-         if (slurp(d.docs / "data.json.damaged") != deep) return std::string("data.json.damaged is not the old file");
+         if (testpaths::readText(d.docs / "data.json.damaged") != deep) return std::string("data.json.damaged is not the old file");
          return defaultsWritten(d);
      }},
     // 2. A level of 100000 nested elements: refused with one line.
@@ -240,7 +237,7 @@ const Case kCases[] = {
          LogCapture log;
          startFull();
          if (auto e = lines(log, 1, "out of range"); !e.empty()) return e;
-         json again = json::parse(slurp(d.docs / "data.json"), nullptr, false);
+         json again = json::parse(testpaths::readText(d.docs / "data.json"), nullptr, false);
          if (again["galaxies"][0]["cowBellsCollected"] != 2) return "galaxy 1 holds " + again["galaxies"][0]["cowBellsCollected"].dump();
          if (DataManager::merge(again, Edition::full)) return std::string("the next start changes the record again");
          return std::string();
@@ -403,7 +400,7 @@ TEST(SaveRecordReading, LargestShippedRecordReadsUnder5ms) {
     fs::path largest;
     for (const auto& e : fs::directory_iterator(testpaths::fixtures() / "save")) {
         if (e.path().extension() != ".json") continue;
-        auto j = json::parse(slurp(e.path()), nullptr, false);
+        auto j = json::parse(testpaths::readText(e.path()), nullptr, false);
         if (j.is_object() && (largest.empty() || e.file_size() > fs::file_size(largest))) largest = e.path();
     }
     ASSERT_FALSE(largest.empty());

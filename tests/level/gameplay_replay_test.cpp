@@ -15,27 +15,17 @@
 
 #include "LevelFixture.h"
 #include "support/Paths.h"
+#include "support/Run.h"
 
 namespace {
 
 std::string run(const std::string& prefix, const std::string& args) {
-    std::string cmd = prefix + (testpaths::buildDir() / "clovo").string() + " " + args + " 2>&1";
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return "popen failed";
-    char buf[512];
-    while (fgets(buf, sizeof buf, p)) out += buf;
-    int status = pclose(p);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) out += "\nexit status " + std::to_string(status);
-    return out;
+    auto r = testpaths::run(prefix + (testpaths::buildDir() / "clovo").string() + " " + args + " 2>&1");
+    if (r.exitCode != 0) r.output += "\nexit code " + std::to_string(r.exitCode);
+    return r.output;
 }
 
-std::string readText(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testpaths::readText;
 
 } // namespace
 

@@ -8,6 +8,7 @@
 #include "platform/Xml.h"
 #include "support/LogCapture.h"
 #include "support/Paths.h"
+#include "support/Run.h"
 
 #include <gtest/gtest.h>
 
@@ -35,11 +36,6 @@ std::vector<std::string> folderEntries(const fs::path& dir) {
     for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
-}
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 } // namespace
@@ -157,7 +153,7 @@ TEST_F(Documents, AFailedWriteKeepsThePreviousFile) {
         EXPECT_FALSE(Files::writeDocument("data.json", "x"));
         EXPECT_EQ(log.lines.size(), 1u);
     }
-    EXPECT_EQ(slurp(dir / "data.json"), "old record");
+    EXPECT_EQ(testpaths::readText(dir / "data.json"), "old record");
 }
 
 // ---------------------------------------------------------------- Base64

@@ -17,33 +17,17 @@
 #include <nlohmann/json.hpp>
 
 #include "support/Paths.h"
+#include "support/Run.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct RunResult {
-    int exitCode = -1;
-    std::string output; // stdout and stderr
-};
+using testpaths::readText;
+using testpaths::RunResult;
 
-RunResult runCommand(const std::string& cmd) {
-    RunResult r;
-    FILE* p = popen((cmd + " 2>&1").c_str(), "r");
-    if (!p) return r;
-    char buf[512];
-    while (fgets(buf, sizeof buf, p)) r.output += buf;
-    int status = pclose(p);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
-
-std::string readText(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+// A command run to its end; the output holds stdout and stderr.
+RunResult runCommand(const std::string& cmd) { return testpaths::run(cmd + " 2>&1"); }
 
 // A straight shot: the bells on the line from the cow to the grass planet.
 const char* kStraight = R"(<?xml version="1.0"?>

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/Paths.h"
+#include "support/Run.h"
 
 namespace fs = std::filesystem;
 
@@ -24,16 +25,10 @@ struct RunResult {
 };
 
 RunResult runLevelcheck(const std::string& args) {
-    std::string cmd = (testpaths::buildDir() / "levelcheck").string() + " " + args + " 2>/dev/null";
+    auto run = testpaths::run((testpaths::buildDir() / "levelcheck").string() + " " + args + " 2>/dev/null");
     RunResult r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::string out;
-    char buf[512];
-    while (fgets(buf, sizeof buf, p)) out += buf;
-    int status = pclose(p);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::istringstream s(out);
+    r.exitCode = run.exitCode;
+    std::istringstream s(run.output);
     for (std::string l; std::getline(s, l);) r.lines.push_back(l);
     return r;
 }
