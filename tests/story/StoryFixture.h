@@ -8,6 +8,8 @@
 #include "scripts/kit/Sound.h"
 
 #include <functional>
+#include <map>
+#include <span>
 #include <vector>
 
 struct StoryFixture : MenuFixture {
@@ -31,6 +33,35 @@ struct StoryFixture : MenuFixture {
         return step() >= n;
     }
     double since() const { return engine::Clock::get().now() - t0; }
+
+    // The timeline as the story reports it: when each step began (ms after the start) and,
+    // as a step begins, the check of what stands where then.
+    std::map<int, std::function<void()>> checks;
+    std::map<int, double> began;
+    int seen = 0; // steps begun so far
+    // Takes in the steps begun since the last look.
+    void watchSteps() {
+        if (story_.expired()) return;
+        clovo::json r = report();
+        for (; seen < r.value("step", 0); ++seen) {
+            SCOPED_TRACE("step " + std::to_string(seen + 1));
+            began[seen + 1] = r["stepTimes"][seen].get<double>() - t0;
+            if (checks.count(seen + 1)) checks[seen + 1]();
+        }
+    }
+    struct StepTime {
+        int step;
+        double at; // ms after the story began
+        int links; // completions in the chain before it
+    };
+    // Each step began at its time, up to a frame late for every link before it.
+    void expectStepTimes(std::span<const StepTime> steps) {
+        for (const auto& st : steps) {
+            SCOPED_TRACE("step " + std::to_string(st.step));
+            EXPECT_GE(began[st.step], st.at - 1);
+            EXPECT_LE(began[st.step], st.at + st.links * 1000.0 / 60 + 1);
+        }
+    }
     // The effects of the list that still hold a channel.
     static std::vector<std::string> playing(const std::vector<clovo::Sfx>& effects) {
         std::vector<std::string> names;

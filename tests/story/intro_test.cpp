@@ -94,20 +94,14 @@ TEST_F(IntroTest, TimelineOnTheVirtualClock) {
                                                          clovo::centerY - 38, "small")
                           .count;
     const double bubbleMs = (trail + 1) * clovo::ThoughtBubbles::kFadeTime;
-    struct Step {
-        int step;
-        double at;  // ms after the story began
-        int links;  // completions in the chain before it
-    };
     const double s10 = 20200, s11 = s10 + T + x.cruiseMs, s12 = s11 + x.brakeMs, s14 = s12 + 250 + 500,
                  s15 = s14 + 3500, s16 = s15 + bubbleMs + 3500;
-    const Step steps[] = {{2, 7000, 2},      {3, 10400, 8},         {4, 12800, 14},        {5, 15200, 20},
+    const StepTime steps[] = {{2, 7000, 2},      {3, 10400, 8},         {4, 12800, 14},        {5, 15200, 20},
                           {6, 17200, 22},    {7, 18200, 23},        {8, 18700, 24},        {9, 19700, 25},
                           {10, s10, 26},     {11, s11, 28},         {12, s12, 29},         {13, s12 + 250, 30},
                           {14, s14, 31},     {15, s15, 33},         {16, s16, 33 + trail + 3},
                           {17, s16 + 7000, 33 + trail + 5},         {18, s16 + 10000, 33 + trail + 6}};
 
-    std::map<int, std::function<void()>> checks;
     const double cx = clovo::centerX, cy = clovo::centerY;
     checks[1] = [&] {
         EXPECT_DOUBLE_EQ(h->find("storyCover")->alpha, 1);
@@ -195,17 +189,8 @@ TEST_F(IntroTest, TimelineOnTheVirtualClock) {
     std::set<std::pair<int, int>> held; // (effect, channel)
     const std::vector<Sfx> watched{Sfx::space, Sfx::ufo, Sfx::beam_in, Sfx::clovo, Sfx::fart_1, Sfx::fart_2,
                                    Sfx::fart_3, Sfx::brake, Sfx::beam_out, Sfx::cowbell};
-    int seen = 0;
-    std::map<int, double> began; // step -> ms after the story began
     for (int frame = 0; frame < 60 * 70 && scene() != "GamePlay"; ++frame) {
-        if (!story_.expired()) {
-            json r = report();
-            for (; seen < r.value("step", 0); ++seen) {
-                SCOPED_TRACE("step " + std::to_string(seen + 1));
-                began[seen + 1] = r["stepTimes"][seen].get<double>() - t0;
-                if (checks.count(seen + 1)) checks[seen + 1]();
-            }
-        }
+        watchSteps();
         std::set<std::pair<int, int>> now;
         for (Sfx e : watched)
             for (auto [slot, ch] : clovo::Sound::channels(e)) {
@@ -222,11 +207,7 @@ TEST_F(IntroTest, TimelineOnTheVirtualClock) {
     EXPECT_EQ(level["level"], "1-1");
 
     EXPECT_DOUBLE_EQ(began[1], 0);
-    for (const auto& st : steps) {
-        SCOPED_TRACE("step " + std::to_string(st.step));
-        EXPECT_GE(began[st.step], st.at - 1);
-        EXPECT_LE(began[st.step], st.at + st.links * 1000.0 / 60 + 1);
-    }
+    expectStepTimes(steps);
 
     // sounds in order: space, ufo (twice), beam in, the cow, farts with the last bob,
     // brake, beam out, three cowbells on the chord

@@ -20,14 +20,8 @@ TEST_F(OutroTest, TimelineOnTheVirtualClock) {
     boot();
     start("Outro");
     const double cx = clovo::centerX;
-    struct Step {
-        int step;
-        double at;
-        int links;
-    };
-    const Step steps[] = {{1, 1000, 1},  {2, 6000, 2},  {3, 10000, 4}, {4, 15000, 5},
+    const StepTime steps[] = {{1, 1000, 1},  {2, 6000, 2},  {3, 10000, 4}, {4, 15000, 5},
                           {5, 16000, 6}, {6, 18000, 8}, {7, 23000, 9}};
-    std::map<int, std::function<void()>> checks;
     double redX = 0;
     checks[1] = [&] {
         EXPECT_DOUBLE_EQ(h->find("storyCover")->alpha, 1);
@@ -54,29 +48,16 @@ TEST_F(OutroTest, TimelineOnTheVirtualClock) {
     checks[6] = [&] { EXPECT_DOUBLE_EQ(h->find("outroQuestionMark")->alpha, 1); };
     checks[7] = [&] { EXPECT_DOUBLE_EQ(h->find("storyCover")->alpha, 1); };
 
-    std::map<int, double> began;
-    int seen = 0;
     bool crossfaded = false;
     for (int frame = 0; frame < 60 * 30 && scene() != "GalaxySelection"; ++frame) {
-        if (!story_.expired()) {
-            json r = report();
-            for (; seen < r.value("step", 0); ++seen) {
-                SCOPED_TRACE("step " + std::to_string(seen + 1));
-                began[seen + 1] = r["stepTimes"][seen].get<double>() - t0;
-                if (checks.count(seen + 1)) checks[seen + 1]();
-            }
-        }
+        watchSteps();
         if (h->scenes().isChanging() && h->scenes().incomingScene() && h->scenes().incomingScene()->alpha < 1) crossfaded = true;
         h->frames(1);
     }
     EXPECT_EQ(seen, 7);
     EXPECT_EQ(scene(), "GalaxySelection");
     EXPECT_TRUE(crossfaded);
-    for (const auto& st : steps) {
-        SCOPED_TRACE("step " + std::to_string(st.step));
-        EXPECT_GE(began[st.step], st.at - 1);
-        EXPECT_LE(began[st.step], st.at + st.links * 1000.0 / 60 + 1);
-    }
+    expectStepTimes(steps);
 }
 
 TEST_F(OutroTest, LeavingDuringEachStepLeavesNoSoundPlaying) {
