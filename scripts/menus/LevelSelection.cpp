@@ -101,14 +101,7 @@ public:
         controls_.onBack = [this] { goBack(); };
         controls_.onRelease = [this](const MenuParts::StripRelease& r) { onRelease(r); };
         controls_.onReturn = [this] { onReturn(); };
-        scope.listen("touch", [this](engine::Event& e) {
-            controls_.touch(*strip_, back_, e, input_);
-            return true;
-        });
-        scope.listen("key", [this](engine::Event& e) {
-            controls_.key(*strip_, e, input_);
-            return true;
-        });
+        controls_.listen(scope, *strip_, back_, input_);
         if (adverts_) AdNetwork::showBanner();
     }
 

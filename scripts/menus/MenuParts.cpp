@@ -99,6 +99,17 @@ bool endsOnBack(const engine::GroupPtr& back, double x, double y) {
     return std::hypot(x - c.x, y - c.y) <= 32;
 }
 
+void StripInput::listen(engine::Scope& scope, PagingStrip& strip, const engine::GroupPtr& back, const bool& input) {
+    scope.listen("touch", [this, &strip, &back, &input](engine::Event& e) {
+        touch(strip, back, e, input);
+        return true;
+    });
+    scope.listen("key", [this, &strip, &input](engine::Event& e) {
+        key(strip, e, input);
+        return true;
+    });
+}
+
 void StripInput::touch(PagingStrip& strip, const engine::GroupPtr& back, const engine::Event& e, bool input) {
     switch (e.phase) {
     case engine::TouchPhase::Began:

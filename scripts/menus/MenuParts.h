@@ -63,6 +63,10 @@ public:
     std::function<void()> onBack, onReturn;
     std::function<void(const StripRelease&)> onRelease;
 
+    // Hears the screen's touches and keys through its scope; `input` is the screen's own
+    // switch, read at every event.
+    void listen(engine::Scope& scope, PagingStrip& strip, const engine::GroupPtr& back, const bool& input);
+
     void touch(PagingStrip& strip, const engine::GroupPtr& back, const engine::Event& e, bool input);
     void key(PagingStrip& strip, const engine::Event& e, bool input);
 
