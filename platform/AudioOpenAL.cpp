@@ -161,26 +161,14 @@ public:
         if (v.paused) return false;
         ALint state = 0;
         if (v.decoder) {
-            ALint processed = 0;
-            alGetSourcei(v.source, AL_BUFFERS_PROCESSED, &processed);
-            while (processed-- > 0) {
-                ALuint b = 0;
-                alSourceUnqueueBuffers(v.source, 1, &b);
-                --v.queued;
+            unqueuePlayed(v, [&](ALuint b) {
                 ALint bytes = 0;
                 alGetBufferi(b, AL_SIZE, &bytes);
                 v.framesDone += bytes / static_cast<ALint>(sizeof(std::int16_t) * v.format.channels);
                 if (!v.decoderDone) fillStreamBuffer(v, b);
-            }
+            });
         } else if (v.passesAhead > 0) {
-            ALint processed = 0;
-            alGetSourcei(v.source, AL_BUFFERS_PROCESSED, &processed);
-            while (processed-- > 0) {
-                ALuint b = 0;
-                alSourceUnqueueBuffers(v.source, 1, &b);
-                --v.queued;
-                ++v.passesDone;
-            }
+            unqueuePlayed(v, [&](ALuint) { ++v.passesDone; });
             queuePasses(v);
         }
         alGetSourcei(v.source, AL_SOURCE_STATE, &state);
@@ -247,6 +235,18 @@ private:
         v.loopsLeft = 0;
         v.framesDone = 0;
         v.queued = 0;
+    }
+
+    // Takes the buffers the source has played off its queue, one by one, and hands each on.
+    template <class Played> static void unqueuePlayed(Voice& v, Played played) {
+        ALint processed = 0;
+        alGetSourcei(v.source, AL_BUFFERS_PROCESSED, &processed);
+        while (processed-- > 0) {
+            ALuint b = 0;
+            alSourceUnqueueBuffers(v.source, 1, &b);
+            --v.queued;
+            played(b);
+        }
     }
 
     void queuePasses(Voice& v) {
