@@ -62,15 +62,23 @@ void onBannerEvent(int id, AdEvent e) {
     providerShow();
 }
 
-void endShowTurn() {
+void cancelShowTimeout() {
     auto& s = state();
-    s.showing = false;
-    s.appeared = false;
     if (s.showTimeout) engine::timer::cancel(s.showTimeout);
     s.showTimeout.reset();
 }
 
 void requestFullscreen();
+
+// The turn of a shown advert is over (it ended, failed or never appeared): the level end
+// goes on and the next advert is asked for.
+void endShowTurn() {
+    auto& s = state();
+    s.showing = false;
+    s.appeared = false;
+    cancelShowTimeout();
+    requestFullscreen();
+}
 
 void onFullscreenEvent(int id, AdEvent e) {
     auto& s = state();
@@ -80,21 +88,14 @@ void onFullscreenEvent(int id, AdEvent e) {
     case AdEvent::notReceived:
         s.received = false;
         // The advert that was to show now will not: the level end must still go on.
-        if (s.showing) {
-            endShowTurn();
-            requestFullscreen();
-        }
+        if (s.showing) endShowTurn();
         break;
     case AdEvent::shown:
         s.appeared = true;
-        if (s.showTimeout) engine::timer::cancel(s.showTimeout);
-        s.showTimeout.reset();
+        cancelShowTimeout();
         break;
     case AdEvent::clicked:
-    case AdEvent::closed:
-        endShowTurn();
-        requestFullscreen();
-        break;
+    case AdEvent::closed: endShowTurn(); break;
     }
 }
 
@@ -183,7 +184,6 @@ bool showFullscreen(std::function<void()> continuation) {
                 engine::log("Adverts: the full-screen advert did not appear in time; going on");
                 if (st.client) st.client->dismissFullscreen(id);
                 endShowTurn();
-                requestFullscreen();
             });
             s.client->showFullscreen(id);
             return false;
