@@ -568,7 +568,11 @@ void Renderer::drawImage(Image& im, const Affine& t, double a) {
     if (!im.texture) return;
     const Texture& tex = *im.texture;
     const Rgba8 col = toRgba8({im.fill.r, im.fill.g, im.fill.b, 1}, alpha);
-    if (tex.isSparse() && !im.sheet) { // only the parts of the image near a visible pixel
+    // Only the parts of the image near a visible pixel, where it is drawn unturned: cell
+    // rows of different runs meet in T-junctions, and a turned image's quads need not meet
+    // exactly there (a pixel on the seam could be left out). Unturned, every seam is an
+    // exact row or column of the frame.
+    if (tex.isSparse() && !im.sheet && t.b == 0 && t.c == 0) {
         if (!tex.visibleCells().empty())
             imageCells(im.width, im.height, t, tex.visibleCells(), tex.texelMap(), col,
                        parts_->batcher.batchFor(tex.handle(), sdlBlend(im.blendMode)));

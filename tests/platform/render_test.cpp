@@ -841,6 +841,46 @@ TEST_F(RenderTest, MostlyTransparentImagesDrawOnlyNearTheirVisiblePixels) {
     EXPECT_TRUE(near(s.px(150, 150), {0, 0, 0}));
 }
 
+// Cells are drawn only where the image is unturned: a turned one's rows of runs would meet
+// in T-junctions whose edges need not meet, leaving pixels on the seams out. Turned, the
+// sparse image shows what the same pixels drawn whole show.
+TEST_F(RenderTest, ATurnedSparseImageShowsTheWholeImagesPixels) {
+    auto ring = [](int x, int y) {
+        const double r = std::hypot(x - 63.5, y - 63.5);
+        return SDL_Color{200, 220, 255, Uint8(r > 50 && r < 54 ? 255 : 0)}; // a thin ring
+    };
+    writeImage(res / "images/ring_cells.gnp", 128, 128, ring);
+    writeImage(res / "images/ring_whole.gnp", 128, 128, ring);
+    ASSERT_TRUE(Renderer::get().texture("images/ring_cells.gnp")->isSparse());
+    Renderer::get().setSparseCellsEnabled(false);
+    ASSERT_FALSE(Renderer::get().texture("images/ring_whole.gnp")->isSparse());
+    Renderer::get().setSparseCellsEnabled(true);
+    auto im = add<Image>(root(), "images/ring_cells.gnp", 150, 150);
+    im->x = 240, im->y = 160;
+    std::vector<std::uint8_t> cells, whole;
+    int w = 0, h = 0;
+    for (double turn : {0.0, 17.0, 33.3}) {
+        im->rotation = turn;
+        im->path = "images/ring_cells.gnp";
+        Renderer::get().render();
+        const int triangles = Renderer::get().stats().triangles;
+        ASSERT_TRUE(Renderer::get().readFrame(cells, w, h));
+        im->path = "images/ring_whole.gnp";
+        Renderer::get().render();
+        ASSERT_TRUE(Renderer::get().readFrame(whole, w, h));
+        if (turn == 0) {
+            EXPECT_GT(triangles, 2) << "unturned: drawn cell by cell";
+            continue; // the cells' own texture coordinates may differ in the last bit
+        }
+        EXPECT_EQ(triangles, 2) << "turned " << turn << ": drawn whole";
+        // The two files sit in different places of the atlas: the last bit of a filtered
+        // sample may differ, a pixel left out would differ by far more.
+        int worst = 0;
+        for (std::size_t i = 0; i < cells.size(); ++i) worst = std::max(worst, std::abs(int(cells[i]) - int(whole[i])));
+        EXPECT_LE(worst, 2) << "turned " << turn;
+    }
+}
+
 TEST_F(RenderTest, AtlasCellsComeBackWhenImagesAreReleased) {
     auto keep = Renderer::get().texture("images/halves.gnp");
     ASSERT_TRUE(keep && keep->inAtlas());
