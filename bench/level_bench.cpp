@@ -1,7 +1,9 @@
-// The level scene: building the largest shipped level from its file (loader, factory, cow,
-// dark matter, camera layers, display, sounds and fonts), and the same up to its first
-// drawn frame (every image it shows loaded): coming from the level selection, whose
-// background art is then still loaded, and cold, as a run started with --level is.
+// The level scene: building a level from its file (loader, factory, cow, dark matter,
+// camera layers, display, sounds and fonts), and the same up to its first drawn frame
+// (every image it shows loaded): coming from the level selection, whose background art is
+// then still loaded, and cold, as a run started with --level is. Three levels: 4-24 (the
+// largest shipped, 1920 x 1280, the most kinds of object and so the most images), 4-23
+// (as large, the most objects) and 1-4 (the first figures were taken on it).
 // The frame of play itself is measured on the whole program (docs/PERFORMANCE.md).
 //
 //   taskset -c 0,1 build/bench/level_bench
@@ -16,6 +18,7 @@
 #include "scripts/level/GamePlay.h"
 
 #include <benchmark/benchmark.h>
+#include <cstdlib>
 
 using namespace clovo;
 
@@ -23,19 +26,19 @@ namespace {
 
 enum class Start { SceneOnly, FromLevelSelection, Cold };
 
-void levelBuild(benchmark::State& state, Start start) {
+void levelBuild(benchmark::State& state, Start start, const char* galaxy, const char* level) {
     engine::TestHarness h;
     Helper::init();
     flavor = DataManager::initialize();
     registerScenes();
     auto& scenes = engine::SceneManager::get();
     if (start == Start::FromLevelSelection) {
-        // The level selection of galaxy 1 drawn, then hidden: its art stays loaded.
-        scenes.switchScene(engine::SceneParams(nlohmann::json{{"galaxyIndex", 1}}), "LevelSelection");
+        // The level selection of the level's galaxy drawn, then hidden: its art stays loaded.
+        scenes.switchScene(engine::SceneParams(nlohmann::json{{"galaxyIndex", std::atoi(galaxy)}}), "LevelSelection");
         h.frames(3);
         if (auto menu = scenes.currentScene()) menu->isVisible = false;
     }
-    const engine::SceneParams params(nlohmann::json{{"galaxyIndex", "1"}, {"levelIndex", "4"}});
+    const engine::SceneParams params(nlohmann::json{{"galaxyIndex", galaxy}, {"levelIndex", level}});
     for (auto _ : state) {
         auto scene = std::static_pointer_cast<GamePlay>(GamePlay::create(params));
         engine::Stage::get().root()->insert(scene);
@@ -56,14 +59,26 @@ void levelBuild(benchmark::State& state, Start start) {
     }
 }
 
-void BM_LevelBuild(benchmark::State& state) { levelBuild(state, Start::SceneOnly); }
-void BM_LevelBuildToFirstFrame_FromLevelSelection(benchmark::State& state) {
-    levelBuild(state, Start::FromLevelSelection);
+void BM_LevelBuild(benchmark::State& state, const char* g, const char* l) { levelBuild(state, Start::SceneOnly, g, l); }
+void BM_LevelBuildToFirstFrame_FromLevelSelection(benchmark::State& state, const char* g, const char* l) {
+    levelBuild(state, Start::FromLevelSelection, g, l);
 }
-void BM_LevelBuildToFirstFrame_Cold(benchmark::State& state) { levelBuild(state, Start::Cold); }
+void BM_LevelBuildToFirstFrame_Cold(benchmark::State& state, const char* g, const char* l) {
+    levelBuild(state, Start::Cold, g, l);
+}
 
-BENCHMARK(BM_LevelBuild)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LevelBuildToFirstFrame_FromLevelSelection)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LevelBuildToFirstFrame_Cold)->UseRealTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+#define CLOVO_LEVEL_CASES(g, l)                                                                                    \
+    BENCHMARK_CAPTURE(BM_LevelBuild, g##_##l, #g, #l)->Unit(benchmark::kMillisecond);                                \
+    BENCHMARK_CAPTURE(BM_LevelBuildToFirstFrame_FromLevelSelection, g##_##l, #g, #l)                                \
+        ->UseRealTime()                                                                                            \
+        ->Unit(benchmark::kMillisecond);                                                                           \
+    BENCHMARK_CAPTURE(BM_LevelBuildToFirstFrame_Cold, g##_##l, #g, #l)                                              \
+        ->UseRealTime()                                                                                            \
+        ->Iterations(10)                                                                                           \
+        ->Unit(benchmark::kMillisecond)
+
+CLOVO_LEVEL_CASES(4, 24);
+CLOVO_LEVEL_CASES(4, 23);
+CLOVO_LEVEL_CASES(1, 4);
 
 } // namespace

@@ -231,6 +231,10 @@ std::shared_ptr<Texture> Renderer::textureFile(const std::string& path) {
     return parts_->textures.load(path, TextureCache::Kind::Exact, Stage::get().metrics().pixelsPerUnit);
 }
 
+void Renderer::prefetchTextureFile(const std::string& path) {
+    parts_->textures.prefetch(path, TextureCache::Kind::Exact, Stage::get().metrics().pixelsPerUnit);
+}
+
 void Renderer::setAtlasEnabled(bool on) { parts_->textures.setAtlasEnabled(on); }
 std::size_t Renderer::atlasPages() const { return parts_->textures.atlasPages(); }
 void Renderer::setSparseCellsEnabled(bool on) { parts_->textures.setSparseCellsEnabled(on); }
@@ -336,7 +340,7 @@ void Renderer::render() {
     stats_ = {};
     double ppu = Stage::get().metrics().pixelsPerUnit;
     GroupPtr root = Stage::get().root();
-    if (root) loadFirstShown(*root, 1.0);
+    if (root) loadFirstShown(*root);
     s.masks.startFrame();
     SDL_SetRenderTarget(r, s.frame.get());
     s.pacer.beforeFrame(framesRendered_ > 0); // headless: see render/FramePacer.h
@@ -367,15 +371,31 @@ bool needsMaskTexture(const DisplayObject& o) {
 // frame's earlier draws already use made the GPU driver finish those draws first: a wait
 // per new image (the first frame of a level waited about 15 ms in all). Only the objects
 // that need a texture pay for their transform, and those wholly outside the frame are left
-// for the frame that shows them, as before.
-void Renderer::loadFirstShown(DisplayObject& o, double parentAlpha) {
+// for the frame that shows them, as before. All of them are found first and their decodes
+// handed to the texture cache's workers; the uploads follow in the tree's order.
+void Renderer::loadFirstShown(DisplayObject& root) {
+    std::vector<std::pair<DisplayObject*, bool>> shown; // the object, and whether it is its mask
+    findFirstShown(root, 1.0, shown);
+    const double ppu = Stage::get().metrics().pixelsPerUnit;
+    if (shown.size() > 1)
+        for (auto [o, mask] : shown)
+            parts_->textures.prefetch(mask ? o->mask->path : static_cast<Image*>(o)->path,
+                                      mask ? TextureCache::Kind::Mask : TextureCache::Kind::Variant, ppu);
+    for (auto [o, mask] : shown) {
+        if (mask)
+            o->maskTexture = parts_->textures.load(o->mask->path, TextureCache::Kind::Mask, ppu);
+        else
+            static_cast<Image*>(o)->texture = texture(static_cast<Image*>(o)->path);
+    }
+}
+
+void Renderer::findFirstShown(DisplayObject& o, double parentAlpha, std::vector<std::pair<DisplayObject*, bool>>& out) {
     if (!o.isVisible) return;
     const double a = parentAlpha * o.alpha;
     if (a <= 0) return;
-    if (needsMaskTexture(o))
-        o.maskTexture = parts_->textures.load(o.mask->path, TextureCache::Kind::Mask, Stage::get().metrics().pixelsPerUnit);
+    if (needsMaskTexture(o)) out.emplace_back(&o, true);
     if (o.kind() == DisplayObject::Kind::Group) {
-        for (auto& c : static_cast<Group&>(o).children()) loadFirstShown(*c, a);
+        for (auto& c : static_cast<Group&>(o).children()) findFirstShown(*c, a, out);
         return;
     }
     if (o.kind() != DisplayObject::Kind::Image) return;
@@ -386,7 +406,7 @@ void Renderer::loadFirstShown(DisplayObject& o, double parentAlpha) {
         if (auto local = localBounds(im); local && culled(deviceBox(*local, Affine::scale(ppu, ppu) * im.contentTransform())))
             return;
     }
-    im.texture = texture(im.path);
+    out.emplace_back(&o, false);
 }
 
 namespace {

@@ -25,7 +25,8 @@
 // frame's output (letterbox, read-back, screenshots). SDL's handles are held by owners
 // with deleters (render/SdlOwners.h).
 //
-// Not thread-safe: call everything from the main (event) thread.
+// Not thread-safe: call everything from the main (event) thread. Only the decoding of
+// image files runs on worker threads (render/DecodeQueue.h).
 
 #include "platform/Display.h"
 #include "platform/render/Atlas.h"
@@ -186,6 +187,10 @@ public:
     // The texture of exactly this file, no variant choice (font pages, masks the game
     // picked itself). Base pixels = file pixels.
     std::shared_ptr<Texture> textureFile(const std::string& path);
+    // Starts decoding what textureFile() will load, on worker threads, so that a later
+    // call only uploads it (font pages while a scene is built). Nothing happens for a file
+    // already loaded, missing or known to fail.
+    void prefetchTextureFile(const std::string& path);
     // Whether any variant of the image exists (what texture() would load). Answered from
     // a table of the images looked up so far, so asking again opens no file.
     bool imageExists(const std::string& path);
@@ -252,7 +257,8 @@ private:
     Renderer();
     ~Renderer();
 
-    void loadFirstShown(DisplayObject& o, double alpha);
+    void loadFirstShown(DisplayObject& root);
+    void findFirstShown(DisplayObject& o, double alpha, std::vector<std::pair<DisplayObject*, bool>>& out);
     bool drawAsPicture(Group& g, const Affine& toDevice, double alpha);
     std::shared_ptr<Texture> renderPicture(DisplayObject& content, const Affine& toDevice, double alpha,
                                            Color background, bool placed);

@@ -317,6 +317,24 @@ FontPtr BitMapFonts::loadFont(const std::string& name) {
     return parseFont(name, file, *content, c.factor);
 }
 
+void BitMapFonts::prefetchPages(const std::string& name) {
+    auto& renderer = engine::Renderer::get();
+    if (!renderer.isInitialized()) return;
+    auto content = engine::Files::readResource("fonts/" + name + scaleChoice(clovo::scale).suffix + ".fnt");
+    if (!content) return;
+    Record r;
+    std::string_view rest = engine::Files::withoutBom(*content);
+    while (!rest.empty()) {
+        std::size_t nl = rest.find('\n');
+        std::string_view raw = rest.substr(0, nl);
+        rest = nl == std::string_view::npos ? std::string_view() : rest.substr(nl + 1);
+        if (!raw.starts_with("page")) continue; // the page lines come before the glyphs
+        parseLine(raw, r);
+        if (r.tag == "page")
+            if (const std::string_view* pf = find(r.pairs, "file")) renderer.prefetchTextureFile("fonts/" + std::string(*pf));
+    }
+}
+
 // ------------------------------------------------------------------ text objects
 
 double BitMapText::getLineHeight() const { return font ? size * font->lineHeight : 0.0; }

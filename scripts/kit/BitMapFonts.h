@@ -200,6 +200,10 @@ ScaleChoice scaleChoice(double contentScale);
 
 // Reads "fonts/" + name + suffix + ".fnt" chosen by the scale rule from clovo::scale.
 FontPtr loadFont(const std::string& name);
+// Starts decoding the page images loadFont(name) will load, on the renderer's workers,
+// so that a scene that loads several fonts decodes their pages side by side. Only the
+// font file's page lines are read; a missing file is left for loadFont to report.
+void prefetchPages(const std::string& name);
 // Parses font text as loadFont does (tests, tools). `file` names it in console lines;
 // page images are looked for in `imageDir` ("fonts/" for the game's fonts).
 FontPtr parseFont(const std::string& name, const std::string& file, const std::string& content, double loadFactor,

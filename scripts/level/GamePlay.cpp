@@ -133,6 +133,10 @@ void GamePlay::build() {
     }
     g_run.empty = !level_.ok;
     if (!level_.ok) return;
+    // The fonts' pages start decoding on the renderer's workers now, side by side, while
+    // the sounds load; step 5 then only uploads them.
+    BitMapFonts::prefetchPages("Vanilla");
+    BitMapFonts::prefetchPages("Vanilla_Outline");
 
     // 3. Parallax factors from the fit scale.
     const double W = level_.width, H = level_.height;

@@ -4,6 +4,8 @@
 #include "platform/Display.h"
 #include "platform/Log.h"
 #include "platform/Renderer.h"
+#include "platform/render/TextureCache.h"
+#include "support/LogCapture.h"
 #include "support/Paths.h"
 
 #include <SDL.h>
@@ -879,6 +881,76 @@ TEST_F(RenderTest, ATurnedSparseImageShowsTheWholeImagesPixels) {
         for (std::size_t i = 0; i < cells.size(); ++i) worst = std::max(worst, std::abs(int(cells[i]) - int(whole[i])));
         EXPECT_LE(worst, 2) << "turned " << turn;
     }
+}
+
+// Decoding on the texture cache's workers changes nothing of what a load gives; failures
+// are reported once, by the load; stale and forgotten decodes are not used.
+TEST_F(RenderTest, PrefetchedImagesLoadAsTheyWouldDirectly) {
+    using Kind = render::TextureCache::Kind;
+    writeImage(res / "images/far_star.gnp", 128, 64, [](int x, int y) {
+        return SDL_Color{255, 255, 255, Uint8(x == 40 && y == 50 ? 255 : 0)};
+    });
+    struct Case {
+        const char* path;
+        Kind kind;
+    };
+    const Case cases[] = {{"images/halves.gnp", Kind::Variant}, {"images/far_star.gnp", Kind::Variant},
+                          {"images/mask_bw.gnp", Kind::Mask}, {"images/sheet.gnp", Kind::Exact},
+                          {"images/variant.gnp", Kind::Variant}};
+    const double ppu = Stage::get().metrics().pixelsPerUnit;
+    render::TextureCache direct, fetched;
+    for (auto* c : {&direct, &fetched}) {
+        c->attach(Renderer::get().sdlRenderer());
+        c->setResourceDir(res.string());
+    }
+    testpaths::LogCapture log;
+    std::vector<std::shared_ptr<Texture>> keep; // textures go before their caches
+    for (const Case& c : cases) fetched.prefetch(c.path, c.kind, ppu);
+    fetched.prefetch("images/corrupt.gnp", Kind::Variant, ppu);
+    fetched.prefetch("images/nothing.gnp", Kind::Variant, ppu); // missing: left for the load to report
+    EXPECT_EQ(fetched.decodesPending(), std::size(cases) + 1);
+    for (const Case& c : cases) {
+        auto a = direct.load(c.path, c.kind, ppu), b = fetched.load(c.path, c.kind, ppu);
+        ASSERT_TRUE(a && b) << c.path;
+        EXPECT_EQ(b->file(), a->file()) << c.path;
+        EXPECT_EQ(b->pixelWidth(), a->pixelWidth()) << c.path;
+        EXPECT_EQ(b->pixelHeight(), a->pixelHeight()) << c.path;
+        EXPECT_EQ(b->isOpaque(), a->isOpaque()) << c.path;
+        EXPECT_EQ(b->isSparse(), a->isSparse()) << c.path;
+        EXPECT_EQ(b->visibleCells(), a->visibleCells()) << c.path;
+        EXPECT_EQ(b->inAtlas(), a->inAtlas()) << c.path;
+        keep.push_back(a), keep.push_back(b);
+    }
+    EXPECT_TRUE(keep[2]->isSparse()) << "the far star is cut into cells";
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_FALSE(fetched.load("images/corrupt.gnp", Kind::Variant, ppu));
+        EXPECT_FALSE(fetched.load("images/nothing.gnp", Kind::Variant, ppu));
+    }
+    ASSERT_EQ(log.lines.size(), 2u) << "one line for each failure, however often it is asked for";
+    EXPECT_NE(log.lines[0].find("cannot decode image images/corrupt.gnp: "), std::string::npos) << log.lines[0];
+    EXPECT_GT(log.lines[0].size(), std::string("Renderer: cannot decode image images/corrupt.gnp: ").size())
+        << "the decoder's reason, from the worker that met it";
+    EXPECT_NE(log.lines[1].find("image not found: images/nothing.gnp"), std::string::npos) << log.lines[1];
+    EXPECT_EQ(fetched.decodesPending(), 0u);
+    fetched.prefetch("images/halves.gnp", Kind::Variant, ppu);
+    EXPECT_EQ(fetched.decodesPending(), 0u) << "already loaded";
+
+    // A decode made with the atlas on is not used once the atlas is off.
+    fetched.prefetch("images/two.gnp", Kind::Variant, ppu);
+    fetched.setAtlasEnabled(false);
+    auto two = fetched.load("images/two.gnp", Kind::Variant, ppu);
+    ASSERT_TRUE(two);
+    EXPECT_FALSE(two->inAtlas());
+    keep.push_back(two);
+    // Decodes nobody takes go after kDecodeKeepFrames frames; forgetting the lookups drops them at once.
+    fetched.endFrame(1);
+    fetched.prefetch("images/only2x@2x.gnp", Kind::Exact, ppu);
+    EXPECT_GE(fetched.decodesPending(), 1u);
+    fetched.endFrame(2 + render::TextureCache::kDecodeKeepFrames);
+    EXPECT_EQ(fetched.decodesPending(), 0u);
+    fetched.prefetch("images/only2x@2x.gnp", Kind::Exact, ppu);
+    fetched.forgetLookups();
+    EXPECT_EQ(fetched.decodesPending(), 0u);
 }
 
 TEST_F(RenderTest, AtlasCellsComeBackWhenImagesAreReleased) {
