@@ -30,6 +30,9 @@ engine::GroupPtr create() {
     if (auto old = get()) old->removeSelf();
     releaseFont();
     g_font = BitMapFonts::loadFont("Vanilla_Outline");
+    // The level this screen covers writes with "Vanilla" too (its heads-up display): its
+    // pages decode on the renderer's workers while the screen fades in.
+    BitMapFonts::prefetchPages("Vanilla");
 
     auto screen = std::make_shared<engine::Group>();
     screen->name = "loadingScreen";

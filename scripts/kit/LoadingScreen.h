@@ -15,7 +15,7 @@
 namespace clovo::LoadingScreen {
 
 // Loads "Vanilla_Outline", builds the screen in the top view, remembers it and answers
-// it. A loading screen that is still up is replaced (the rest of the top view stays), so
+// it; starts decoding the pages of "Vanilla", which the level scene loads next. A loading screen that is still up is replaced (the rest of the top view stays), so
 // there is never more than one.
 engine::GroupPtr create();
 // The loading screen while it exists, otherwise nullptr.
