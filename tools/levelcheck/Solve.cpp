@@ -263,24 +263,31 @@ bool syncLevel(const LevelId& level, const Paths& paths, std::string& error) {
     return true;
 }
 
-int solve(const LevelId& level, const Paths& paths, const SolveOptions& options) {
-    const auto start = Clock::now();
+// What solve and measure start with: the level copied into the game's data (with its
+// file's problems as warnings, for solve), the run set-up and the level's timing probed.
+// Nothing, after one console line naming the command, when the level cannot be played.
+std::optional<LevelTiming> prepare(const char* command, const LevelId& level, const Paths& paths,
+                                   const std::string& edition, RunSetup& setup, bool warnings) {
     std::string error;
     if (!syncLevel(level, paths, error)) {
-        std::fprintf(stderr, "levelcheck solve: %s\n", error.c_str());
-        return kProblem;
+        std::fprintf(stderr, "levelcheck %s: %s\n", command, error.c_str());
+        return std::nullopt;
     }
-    for (const auto& problem : validateFile((fs::path(paths.levelsDir) / level.fileName()).string()))
-        std::fprintf(stderr, "warning: %s\n", problem.c_str());
-
-    RunSetup setup;
-    setup.edition = options.edition;
+    if (warnings)
+        for (const auto& problem : validateFile((fs::path(paths.levelsDir) / level.fileName()).string()))
+            std::fprintf(stderr, "warning: %s\n", problem.c_str());
+    setup.edition = edition;
     setup.resourcesDir = paths.resourcesDir;
     auto timing = probeLevel(level, setup, error);
-    if (!timing) {
-        std::fprintf(stderr, "levelcheck solve %s: %s\n", level.text().c_str(), error.c_str());
-        return kProblem;
-    }
+    if (!timing) std::fprintf(stderr, "levelcheck %s %s: %s\n", command, level.text().c_str(), error.c_str());
+    return timing;
+}
+
+int solve(const LevelId& level, const Paths& paths, const SolveOptions& options) {
+    const auto start = Clock::now();
+    RunSetup setup;
+    auto timing = prepare("solve", level, paths, options.edition, setup, true);
+    if (!timing) return kProblem;
     std::fprintf(stderr, "[%s] %s, dark matter %s, release from frame %d; %d workers\n", level.text().c_str(),
                  timing->tutorial ? "tutorial closed at frame 90" : "no tutorial", timing->darkMatter ? "on" : "off",
                  timing->firstLaunchFrame, options.jobs);
@@ -479,19 +486,9 @@ int replay(const LevelId& level, const Paths& paths, const std::string& script, 
 
 int measure(const LevelId& level, const Paths& paths, const MeasureOptions& options) {
     const auto start = Clock::now();
-    std::string error;
-    if (!syncLevel(level, paths, error)) {
-        std::fprintf(stderr, "levelcheck measure: %s\n", error.c_str());
-        return kProblem;
-    }
     RunSetup setup;
-    setup.edition = options.edition;
-    setup.resourcesDir = paths.resourcesDir;
-    auto timing = probeLevel(level, setup, error);
-    if (!timing) {
-        std::fprintf(stderr, "levelcheck measure %s: %s\n", level.text().c_str(), error.c_str());
-        return kProblem;
-    }
+    auto timing = prepare("measure", level, paths, options.edition, setup, false);
+    if (!timing) return kProblem;
     fs::path input = fs::path(paths.solutionsDir) / (level.solutionBase() + ".input");
     fs::path reportPath = fs::path(paths.solutionsDir) / (level.solutionBase() + ".report.json");
     std::optional<Plan> stored;

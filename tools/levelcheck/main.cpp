@@ -127,6 +127,16 @@ int main(int argc, char** argv) {
             return true;
         };
         std::string v;
+        // ANGLESxPOWERS into two whole numbers; both left alone when it does not read.
+        auto grid = [&](int& angles, int& powers) {
+            int ang = 0, pow = 0;
+            auto x = value(v) ? v.find('x') : std::string::npos;
+            if (x == std::string::npos || !wholeNumber(v.substr(0, x), 1, 3600, ang) ||
+                !wholeNumber(v.substr(x + 1), 1, 100, pow))
+                return false;
+            angles = ang, powers = pow;
+            return true;
+        };
         if (a == "-j") {
             int n;
             if (!value(v) || !wholeNumber(v, 1, 64, n)) return usage("-j needs a number of workers from 1 to 64");
@@ -156,19 +166,10 @@ int main(int argc, char** argv) {
         } else if (a == "--no-dark-matter") {
             solve.darkMatter = false;
         } else if (a == "--grid") {
-            int ang = 0, pow = 0;
-            auto x = value(v) ? v.find('x') : std::string::npos;
-            if (x == std::string::npos || !wholeNumber(v.substr(0, x), 1, 3600, ang) ||
-                !wholeNumber(v.substr(x + 1), 1, 100, pow))
-                return usage("--grid needs ANGLESxPOWERS, for example 360x16");
-            measure.angles = ang, measure.powers = pow;
+            if (!grid(measure.angles, measure.powers)) return usage("--grid needs ANGLESxPOWERS, for example 360x16");
         } else if (a == "--coarse") {
-            int ang = 0, pow = 0;
-            auto x = value(v) ? v.find('x') : std::string::npos;
-            if (x == std::string::npos || !wholeNumber(v.substr(0, x), 1, 3600, ang) ||
-                !wholeNumber(v.substr(x + 1), 1, 100, pow))
+            if (!grid(solve.coarseAngles, solve.coarsePowers))
                 return usage("--coarse needs ANGLESxPOWERS, for example 180x8");
-            solve.coarseAngles = ang, solve.coarsePowers = pow;
         } else if (a == "--resources") {
             if (!value(paths.resourcesDir)) return usage("--resources needs a folder");
         } else if (a == "--levels") {
